@@ -1,0 +1,14 @@
+// Pseudo-legal move generation in the engine's fixed order: a full list is
+// the captures followed by the quiet moves. Castling is only listed when legal.
+#pragma once
+
+#include "board/position.h"
+
+// Appends an entry; a full list (moveListSize) silently keeps its entries.
+inline void appendMove(MoveList& list, MoveEntry entry) {
+    if (list.count < moveListSize) list.entries[list.count++] = entry;
+}
+
+// ply selects the en-passant square that applies (epSquare*[ply]).
+void generateCaptures(int ply, int side, MoveList& list);
+void generateQuietMoves(int side, MoveList& list);

@@ -1,0 +1,50 @@
+// The global position record, its reset, and move text.
+#include "board/position.h"
+
+#include <cstring>
+
+Position position;
+int32_t sideToMove = White;
+
+static void clearEnPassant() {
+    for (int i = 0; i < maxSearchPly; i++) {
+        position.epSquareWhite[i] = -1;
+        position.epSquareBlack[i] = -1;
+    }
+}
+
+void clearPosition() {
+    memset(&position, 0, sizeof position);
+    clearEnPassant();
+}
+
+void resetPosition() {
+    static const int8_t backRank[8] = {4, 2, 3, 5, 6, 3, 2, 4};
+    memset(&position, 0, sizeof position);
+    for (int f = 0; f < 8; f++) {
+        position.board[f] = -backRank[f];
+        position.board[8 + f] = -1;
+        position.board[48 + f] = 1;
+        position.board[56 + f] = backRank[f];
+    }
+    position.whiteKingSquare = 60;
+    position.blackKingSquare = 4;
+    clearEnPassant();
+    position.ply = 0;
+}
+
+void moveText(Move m, char* buffer, bool withPromotion) {
+    static const char promotionLetters[] = "  nbrq";
+    int from = fromSquare(m), to = toSquare(m);
+    buffer[0] = (char)('a' + (from & 7));
+    buffer[1] = (char)('8' - (from >> 3));
+    buffer[2] = (char)('a' + (to & 7));
+    buffer[3] = (char)('8' - (to >> 3));
+    int promotion = promotionPiece(m);
+    if (withPromotion && promotion >= Knight && promotion <= Queen) {
+        buffer[4] = promotionLetters[promotion];
+        buffer[5] = 0;
+    } else {
+        buffer[4] = 0;
+    }
+}

@@ -1,0 +1,64 @@
+// Rotated-bitboard maps, the bit scan, and the rebuild of every derived field
+// of the position from its mailbox board.
+#pragma once
+
+#include "board/position.h"
+
+// Constant square maps of the three rotated occupancy boards.
+extern const int32_t rot90Map[64];
+extern const int32_t rot90Inverse[64];
+extern const int32_t a1h8Map[64];
+extern const int32_t a8h1Map[64];
+extern const int32_t a1h8Length[64];
+extern const int32_t a1h8Shift[64];
+extern const int32_t a1h8Index[64];
+extern const int32_t a1h8Inverse[64];
+extern const int32_t a8h1Length[64];
+extern const int32_t a8h1Shift[64];
+extern const int32_t a8h1Index[64];
+extern const int32_t a8h1Inverse[64];
+
+extern Bitboard squareMask[64];
+extern uint8_t highBit16[65536];
+
+// Ray directions, in the order of Position::rays.
+enum RayIndex { RayEast = 0, RaySouthWest = 1, RaySouth = 2, RaySouthEast = 3,
+                RayWest = 4, RayNorthEast = 5, RayNorth = 6, RayNorthWest = 7 };
+
+void buildHighBit16();
+
+// Fills every derived field and table of `position` from `position.board`.
+// The record must have been cleared first (resetPosition / clearPosition).
+void setupPosition();
+
+// One of the set squares of a nonzero bitboard; fixes the engine's visiting
+// order: bits 32..47, 48..63, 0..15, 16..31, highest first in each group.
+inline int bitScan(Bitboard b) {
+    uint32_t hi = (uint32_t)(b >> 32);
+    uint32_t lo = (uint32_t)b;
+    if (hi) {
+        if (hi & 0xFFFF) return 32 + highBit16[hi & 0xFFFF];
+        return 48 + highBit16[hi >> 16];
+    }
+    if (lo & 0xFFFF) return highBit16[lo & 0xFFFF];
+    return 16 + highBit16[lo >> 16];
+}
+
+// Slider lookups through the rotated occupancy boards.
+inline Bitboard rankAttacksFrom(int s) {
+    return position.rankAttacks[s][(position.occupied >> (8 * (s >> 3))) & 255];
+}
+inline Bitboard fileAttacksFrom(int s) {
+    return position.fileAttacks[s][(position.occupiedRot90 >> (56 - 8 * (s & 7))) & 255];
+}
+inline Bitboard diagA8H1AttacksFrom(int s) {
+    return position.diagA8H1Attacks[s]
+        [(position.occupiedA8H1 >> a8h1Shift[s]) & ((1u << a8h1Length[s]) - 1)];
+}
+inline Bitboard diagA1H8AttacksFrom(int s) {
+    return position.diagA1H8Attacks[s]
+        [(position.occupiedA1H8 >> a1h8Shift[s]) & ((1u << a1h8Length[s]) - 1)];
+}
+inline Bitboard rookAttacksFrom(int s) { return rankAttacksFrom(s) | fileAttacksFrom(s); }
+inline Bitboard bishopAttacksFrom(int s) { return diagA8H1AttacksFrom(s) | diagA1H8AttacksFrom(s); }
+inline Bitboard queenAttacksFrom(int s) { return rookAttacksFrom(s) | bishopAttacksFrom(s); }

@@ -1,0 +1,59 @@
+// Front-end state shared by the main loop, the command interpreter, the game
+// flow, the root search and the time control.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+struct FrontEndState {
+    bool xboardMode;
+    bool force;
+    bool analyzeMode;
+    bool editMode;
+    bool editColor;        // true = White
+    bool engineToMove;
+    bool post;
+    bool whisper;
+    int time;              // engine's clock, centiseconds
+    int otime;             // opponent's clock, centiseconds
+    int movesPerControl;
+    int searchStartCs;
+};
+extern FrontEndState frontEnd;
+
+extern volatile sig_atomic_t stopRequested;
+
+const int tokenSize = 256;          // one token of at most 255 characters
+const int outputTextSize = 1024;    // longest message plus a 255-character token, or a move
+extern char bookDirectory[256];
+extern char outputText[outputTextSize];
+
+const char* const bannerLine = "Orvek v2.2.2 ZK\n";
+
+// The millisecond tick counter divided by 10.
+int centiseconds();
+
+// Path of a book file: the name inside ORVEKHOME's directory, or the bare
+// name when ORVEKHOME is not set. The result lives in a static buffer.
+const char* bookPath(const char* name);
+
+// Sets the front-end record to its start-up values.
+void resetFrontEnd();
+
+// Program entry and main loop; returns the exit code.
+int runEngine(int argc, char** argv);
+
+// Move input and game flow: true when the engine moved (outputText holds
+// its move). Returns false with the message or result in outputText.
+bool processToken(const char* token, char* output);
+
+// Command interpreter: true when the token was a command it handled.
+bool interpretCommand(const char* token, char* output);
+
+// Board editor and position file loader.
+void editToken(const char* token, char* output);
+bool loadPosition(const char* fileName);
+
+// Whether the position has one king per side and no pawn on the first or
+// last rank: the search and the move generator rely on both.
+bool positionIsSane();

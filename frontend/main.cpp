@@ -1,0 +1,4 @@
+// Program entry of orvek64 and orvek32.
+#include "frontend/frontend.h"
+
+int main(int argc, char** argv) { return runEngine(argc, argv); }

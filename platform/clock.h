@@ -1,0 +1,6 @@
+// Monotonic millisecond tick counter (32-bit, wraps after about 49 days).
+#pragma once
+
+#include <cstdint>
+
+uint32_t tickMilliseconds();

@@ -1,0 +1,25 @@
+// Root search with iterative deepening, aspiration windows and thinking output.
+#pragma once
+
+#include <cstdint>
+#include "board/position.h"
+
+extern int32_t iterationDepth;
+extern int32_t root_alpha, root_beta, root_score, prev_root_score;
+
+// Options for the developer tool: a fixed last depth and no input polling.
+struct ThinkLimits {
+    int maxDepth;        // 0 = no limit beyond the engine's own
+    bool pollInput;      // false: never look at standard input
+    bool useBook;
+    bool useClock;       // false: the time budget never runs out
+};
+extern ThinkLimits thinkLimits;
+
+// Chooses the move of `side`; 100000 for a book move, else the best score.
+// The move is pvRows[1][0].
+int think(int side);
+int rootSearch(int depth, int side, int alpha, int beta);
+void printBestLine(int depth);
+// Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 bytes).
+void pvText(const MoveEntry* row, int depth, char* text);

@@ -1,0 +1,41 @@
+// Dispatch of the developer tool's commands.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/tool.h"
+
+namespace {
+
+struct ToolCommand {
+    const char* name;
+    int (*run)(int, char**);
+    const char* usage;
+};
+
+const ToolCommand commands[] = {
+    {"perft", toolPerft, "perft DEPTH [FEN]      leaf counts of the legal move tree"},
+    {"eval", toolEval, "eval [FEN]             static evaluation, term by term"},
+    {"search", toolSearch, "search DEPTH [FEN]     search to a fixed depth"},
+    {"bench", toolBench, "bench [DEPTH]          search signature and speed"},
+    {"pgn2book", toolPgn2book, "pgn2book IN.pgn        PGN to the createbook game text"},
+    {"bookinfo", toolBookinfo, "bookinfo BOOK [FEN]    check a book.bin and list book moves"},
+};
+
+void printUsage() {
+    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS]\n");
+    for (const ToolCommand& c : commands) fprintf(stderr, "  %s\n", c.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage();
+        return 2;
+    }
+    for (const ToolCommand& c : commands)
+        if (strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+    fprintf(stderr, "orvek-tool: unknown command '%s'\n", argv[1]);
+    printUsage();
+    return 2;
+}
