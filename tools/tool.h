@@ -8,8 +8,10 @@ int toolSearch(int argc, char** argv);
 int toolBench(int argc, char** argv);
 int toolPgn2book(int argc, char** argv);
 int toolBookinfo(int argc, char** argv);
+int toolTables(int argc, char** argv);
 
-// Prepares the engine's tables and keys (no book unless asked) and sets up
-// the FEN, or the start position when fen is null. Prints the error and
-// returns false on a malformed FEN.
+// Prepares the engine's tables and the generated keys (never bookc.bin, so
+// that results do not depend on the directory; no book) and sets up the FEN,
+// or the start position when fen is null. Prints the error on standard error
+// and returns false on a malformed FEN.
 bool toolSetup(const char* fen);

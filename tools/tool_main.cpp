@@ -19,6 +19,7 @@ const ToolCommand commands[] = {
     {"bench", toolBench, "bench [DEPTH]          search signature and speed"},
     {"pgn2book", toolPgn2book, "pgn2book IN.pgn        PGN to the createbook game text"},
     {"bookinfo", toolBookinfo, "bookinfo BOOK [FEN]    check a book.bin and list book moves"},
+    {"tables", toolTables, "tables                 checksums of the keys and attack tables"},
 };
 
 void printUsage() {
