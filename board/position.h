@@ -14,6 +14,9 @@ enum PieceType { NoPiece = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen 
 const int White = 1;
 const int Black = 0;
 
+// Material value of a man by type, the king counting 0.
+const int32_t materialValue[7] = {0, 100, 320, 330, 500, 900, 0};
+
 // Capacities. The history holds a long game plus a full search line; the
 // front end refuses game moves beyond maxGamePly so the search always fits.
 const int maxSearchPly = 60;      // per-ply stacks, en-passant arrays, move lists
