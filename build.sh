@@ -5,17 +5,24 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=""
+install_missing() {  # install_missing REQUIRED|OPTIONAL PACKAGE...
+  local need=$1; shift
+  local missing=()
+  for p in "$@"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ -z "$updated" ]; then $sudo apt-get update -qq || true; updated=1; fi
+  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null; then
+    [ "$need" = REQUIRED ] && { echo "could not install: ${missing[*]}" >&2; exit 1; }
+    echo "note: could not install ${missing[*]}; the tests that need them are skipped" >&2
+  fi
+}
+
+install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchmark-dev
+# The GUI smoke match of the test suite plays under Debian's xboard, headless.
+[ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build() {  # build DIR [cmake options...]
