@@ -1,0 +1,48 @@
+// Pawn structure: placement, doubled, isolated, backward and passed pawns.
+// Reads the rearmost-pawn records built by evaluate(); W = White's, B =
+// Black's, file f at index f + 1 with its neighbours at f and f + 2.
+#include "eval/eval.h"
+
+#include "board/position.h"
+#include "board/tables.h"
+
+namespace {
+
+int whitePawnTerms() {
+    const int32_t* W = whiteRearPawnRow;
+    const int32_t* B = blackRearPawnRow;
+    int p = position.whiteCount[Pawn - 1] == 8 ? -20 : 0;   // no pawn traded yet
+    for (Bitboard b = position.whitePawns; b; ) {
+        int s = bitScan(b);
+        b ^= squareMask[s];
+        int f = fileOf(s), r = rowOf(s);
+        p += pawnSquareTable[s];
+        if (r < W[f + 1]) p -= 10;                            // doubled: not the rearmost
+        if (W[f] == 0 && W[f + 2] == 0) p -= 20;              // isolated
+        else if (W[f] < r && W[f + 2] < r) p -= 12;           // backward: neighbours ahead or absent
+        if (r <= B[f] && r <= B[f + 1] && r <= B[f + 2]) p += 10 * (7 - r);   // passed
+    }
+    return p;
+}
+
+// The mirror image, scored from Black's side.
+int blackPawnTerms() {
+    const int32_t* W = whiteRearPawnRow;
+    const int32_t* B = blackRearPawnRow;
+    int p = position.blackCount[Pawn - 1] == 8 ? -20 : 0;
+    for (Bitboard b = position.blackPawns; b; ) {
+        int s = bitScan(b);
+        b ^= squareMask[s];
+        int f = fileOf(s), r = rowOf(s);
+        p += pawnSquareTable[mirror(s)];
+        if (r > B[f + 1]) p -= 10;
+        if (B[f] == 7 && B[f + 2] == 7) p -= 20;
+        else if (B[f] > r && B[f + 2] > r) p -= 12;
+        if (r >= W[f] && r >= W[f + 1] && r >= W[f + 2]) p += 10 * r;
+    }
+    return p;
+}
+
+}  // namespace
+
+int pawnStructureScore() { return whitePawnTerms() - blackPawnTerms(); }
