@@ -12,6 +12,7 @@ struct BookPos {
     uint16_t reserved;
     uint32_t count;
 };
+const int bookRecordSize = 16;
 
 struct OpeningBook {
     BookPos* records;
@@ -27,15 +28,28 @@ struct BookCandidate {
 extern BookCandidate bookCandidates[moveListSize];
 extern int32_t bookCandidateCount;
 
+// Loads bookPath("book.bin") at start-up.
 bool loadBook();
+// Loads the book file at `path` into openingBook; on failure (message on
+// standard error) the engine has no book. A trailing partial record is
+// ignored; the records are neither checked nor sorted.
+bool loadBookFile(const char* path);
+// Makes `count` records (sorted by key) the in-memory book.
+bool setBookRecords(const BookPos* records, int32_t count);
 const BookPos* findBookPos(uint64_t key);
 // Chooses a book move for `side` among the legal moves in `rootMoves`; on
 // true the move stands in pvRows[1][0] with its percentage as score.
 bool probeBook(int side, MoveList& rootMoves);
 // "Book - e2e4: 52%, d2d4: 31%" (static buffer).
 const char* bookListText();
-// 15-bit draw of the book's own unseeded generator.
+// 15-bit draw of the book's own unseeded generator; its state starts at 1
+// with every program start.
 int bookRandom();
+extern uint32_t bookRandomState;
+
+// Record <-> the 16 little-endian bytes of book.bin.
+void encodeBookPos(const BookPos& record, unsigned char* bytes);
+BookPos decodeBookPos(const unsigned char* bytes);
 
 // SAN reader: fills *entry with the move the token names for `side`.
 bool readSanMove(const char* token, int ply, int side, MoveEntry* entry);

@@ -1,0 +1,199 @@
+// Reader of moves in standard algebraic notation (and the xboard coordinate
+// form) for the book builder. A SAN token is cut down from both ends into a
+// set of conditions (piece, origin file/row, destination, capture,
+// promotion, check) and the generated moves of the position are filtered by
+// them, so anything that fits two legal moves is refused as ambiguous.
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "frontend/log.h"
+
+namespace {
+
+const char pieceLetters[] = "  PpNnBBRrQqKk";
+const char promotionLetters[] = "  PpNnBbRrQqKk";
+const int noCondition = -1;
+const int matchesNothing = 99;  // a piece or promotion value no move has
+
+struct SanConditions {
+    int piece = noCondition;
+    int fromFile = noCondition, fromRow = noCondition;
+    int toFile = noCondition, toRow = noCondition;
+    bool captureRequired = false;
+    int promotion = 0;  // 0 = not given
+    bool checkRequired = false;
+};
+
+bool isFile(char c) { return c >= 'a' && c <= 'h'; }
+bool isRank(char c) { return c >= '1' && c <= '8'; }
+
+// Type of a letter in one of the two letter texts, or matchesNothing.
+int letterType(const char* letters, char c) {
+    const char* found = c && c != ' ' ? strchr(letters, c) : nullptr;
+    return found ? (int)(found - letters) / 2 : matchesNothing;
+}
+
+bool ownMan(int code, int side) { return side == White ? code > 0 : code < 0; }
+
+// The king's two-square move from e1/e8 is castling: make recognises it by
+// its squares, but unmake needs the castle flag. It is only built when the
+// king's rook stands in its corner with nothing in between; otherwise the
+// rook's half of the move cannot be played or taken back.
+bool castlingLayout(int from, int to, int kingCode) {
+    int home = from == 60 ? 56 : 0;  // a-file square of the king's rank
+    int rookCorner = to > from ? home + 7 : home;
+    int rookCode = kingCode > 0 ? 4 : -4;
+    if (position.board[rookCorner] != rookCode) return false;
+    int step = rookCorner > from ? 1 : -1;
+    for (int s = from + step; s != rookCorner; s += step)
+        if (position.board[s]) return false;
+    return true;
+}
+
+// Coordinate form ("e2e4", "e7e8q"): built from the board without a
+// legality test, except that castling and en passant get the flags that
+// make and unmake need to play them correctly.
+bool readCoordinateMove(const char* token, int side, MoveEntry* entry) {
+    int from = 8 * ('8' - token[1]) + (token[0] - 'a');
+    int to = 8 * ('8' - token[3]) + (token[2] - 'a');
+    int promotion = 0;
+    switch (token[4]) {
+    case 'q': promotion = Queen; break;
+    case 'r': promotion = Rook; break;
+    case 'b': promotion = Bishop; break;
+    case 'n': promotion = Knight; break;
+    }
+    int moving = position.board[from];
+    if (!ownMan(moving, side) || ownMan(position.board[to], side)) return false;
+    int piece = std::abs(moving);
+    int captured = std::abs(position.board[to]);
+    Move move = buildMove(from, to, piece, captured, promotion);
+
+    bool kingHome = from == 60 || from == 4;
+    if (piece == King && kingHome && (to == from + 2 || to == from - 2)) {
+        if (!castlingLayout(from, to, moving)) return false;
+        move |= castleFlag;
+    }
+    // A pawn's diagonal step onto an empty square behind an enemy pawn is
+    // the en-passant capture of that pawn.
+    int forward = side == White ? -1 : 1;  // row step of the mover's pawns
+    int enemyPawn = side == White ? -Pawn : Pawn;
+    bool diagonalStep = std::abs(fileOf(to) - fileOf(from)) == 1 && rowOf(to) - rowOf(from) == forward;
+    if (piece == Pawn && diagonalStep && captured == 0 && position.board[to - 8 * forward] == enemyPawn)
+        move = buildMove(from, to, Pawn, Pawn, promotion) | enPassantFlag;
+    *entry = MoveEntry{move, 0};
+    return true;
+}
+
+// Steps 5 to 11: the conditions of a SAN token other than castling.
+void parseSan(char* text, SanConditions& c) {
+    if (text[0] == 'b' && text[1] == 'b') text[0] = 'B';
+    if (char* plus = strchr(text, '+')) {
+        *plus = 0;
+        c.checkRequired = true;
+    }
+    if (char* equals = strchr(text, '=')) {
+        c.promotion = letterType(promotionLetters, equals[1]);
+        *equals = 0;
+    }
+    size_t length = strlen(text);
+    if (length && isRank(text[length - 1])) c.toRow = '8' - text[--length];
+    text[length] = 0;
+    if (length && isFile(text[length - 1])) c.toFile = text[--length] - 'a';
+    text[length] = 0;
+
+    bool pieceLetter = false;
+    if (text[0] && strchr(pieceLetters, text[0])) {
+        c.piece = letterType(pieceLetters, text[0]);
+        pieceLetter = true;
+        memmove(text, text + 1, length--);
+    }
+    if (length && text[length - 1] == 'x') {
+        text[--length] = 0;
+        c.captureRequired = true;
+    }
+    if (!pieceLetter) c.piece = Pawn;
+    if (length == 0) return;
+    if (isFile(text[0])) {
+        c.fromFile = text[0] - 'a';
+        if (length == 2) c.fromRow = isRank(text[1]) ? '8' - text[1] : matchesNothing;
+    } else if (isRank(text[0])) {
+        c.fromRow = '8' - text[0];
+    } else {
+        c.piece = matchesNothing;
+    }
+}
+
+bool fits(Move m, const SanConditions& c) {
+    int from = fromSquare(m), to = toSquare(m);
+    if (movedPiece(m) != c.piece) return false;
+    if (c.fromFile != noCondition && fileOf(from) != c.fromFile) return false;
+    if (c.fromRow != noCondition && rowOf(from) != c.fromRow) return false;
+    if (c.toFile != noCondition && fileOf(to) != c.toFile) return false;
+    if (c.toRow != noCondition && rowOf(to) != c.toRow) return false;
+    if (c.captureRequired && capturedPiece(m) == 0) return false;
+    if (c.promotion && promotionPiece(m) != c.promotion) return false;
+    return true;
+}
+
+bool legalFit(MoveEntry entry, int ply, int side, bool checkRequired) {
+    makeMove(ply, entry, side);
+    bool ok = !inCheck(side) && (!checkRequired || inCheck(side ^ 1));
+    unmakeMove(entry, side);
+    return ok;
+}
+
+}  // namespace
+
+bool readSanMove(const char* token, int ply, int side, MoveEntry* entry) {
+    if (!token[0]) return false;
+    if (isFile(token[0]) && isRank(token[1]) && isFile(token[2]) && isRank(token[3]))
+        return readCoordinateMove(token, side, entry);
+
+    char text[64];
+    if (strlen(token) >= sizeof text) {
+        logLine("Illegal move: %s\n", token);
+        return false;
+    }
+    strcpy(text, token);
+    if (char* mate = strchr(text, '#')) *mate = 0;
+
+    SanConditions c;
+    static const char* const kingSide[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
+    static const char* const queenSide[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
+    bool castling = false;
+    for (int i = 0; i < 6; i++) {
+        if (strcmp(text, kingSide[i]) == 0) castling = true, c.toFile = 6;
+        if (strcmp(text, queenSide[i]) == 0) castling = true, c.toFile = 2;
+    }
+    if (castling) {
+        c.piece = King;
+        c.fromFile = 4;
+        c.fromRow = c.toRow = side == White ? 7 : 0;
+    } else {
+        parseSan(text, c);
+    }
+
+    MoveList list;
+    list.count = 0;
+    list.cursor = 0;
+    generateCaptures(ply, side, list);
+    generateQuietMoves(side, list);
+    int found = 0;
+    MoveEntry match = {0, 0};
+    for (int i = 0; i < list.count; i++) {
+        if (!fits(list.entries[i].move, c)) continue;
+        if (!legalFit(list.entries[i], ply, side, c.checkRequired)) continue;
+        if (found++ == 0) match = list.entries[i];
+    }
+    if (found == 1) {
+        *entry = match;
+        return true;
+    }
+    logLine(found ? "Illegal move (ambiguous): %s\n" : "Illegal move: %s\n", token);
+    return false;
+}
