@@ -1,0 +1,198 @@
+// Forsyth-Edwards Notation reader. The text is checked completely on a
+// scratch board before the position is touched; the one test that needs the
+// attack tables (the side not to move must not be in check) runs on the
+// rebuilt position, which is restored from a copy when it fails.
+#include "board/fen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "board/tables.h"
+
+const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+namespace {
+
+const int errorSize = 128;
+
+struct FenState {
+    int8_t board[64];
+    int side;
+    int castleFlags;   // rights lost
+    int epSquare;      // -1 when none
+    int fiftyCount;
+};
+
+std::vector<std::string> splitFields(const char* text) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char* c = text; *c; c++) {
+        if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r') {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += *c;
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
+}
+
+int pieceCodeOf(char c) {
+    static const char letters[] = "pnbrqk";
+    const char* found = strchr(letters, c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (!found || !c) return 0;
+    int type = (int)(found - letters) + 1;
+    return c >= 'A' && c <= 'Z' ? type : -type;
+}
+
+bool fail(char* error, const char* message, const char* detail = "") {
+    snprintf(error, errorSize, "bad FEN: %s%s", message, detail);
+    return false;
+}
+
+// Ranks from 8 down to 1, each exactly eight squares wide.
+bool readPlacement(const std::string& text, FenState& fen, char* error) {
+    memset(fen.board, 0, sizeof fen.board);
+    int row = 0, file = 0;
+    for (char c : text) {
+        if (c == '/') {
+            if (file != 8) return fail(error, "a rank does not have 8 squares");
+            if (++row > 7) return fail(error, "more than 8 ranks");
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+            if (file > 8) return fail(error, "a rank has more than 8 squares");
+        } else {
+            int code = pieceCodeOf(c);
+            if (!code) return fail(error, "bad character in the placement: ", std::string(1, c).c_str());
+            if (file > 7) return fail(error, "a rank has more than 8 squares");
+            fen.board[row * 8 + file++] = (int8_t)code;
+        }
+    }
+    if (row != 7 || file != 8) return fail(error, "the placement needs 8 ranks of 8 squares");
+    return true;
+}
+
+// One king per side, no pawn on the first or last rank, and no more men
+// than a game can have: the generators and the search rely on all three.
+bool checkMen(const FenState& fen, char* error) {
+    int kings[2] = {0, 0}, pawns[2] = {0, 0}, men[2] = {0, 0};
+    for (int s = 0; s < 64; s++) {
+        int c = fen.board[s];
+        if (!c) continue;
+        int side = c > 0 ? White : Black;
+        men[side]++;
+        if (std::abs(c) == King) kings[side]++;
+        if (std::abs(c) == Pawn) {
+            pawns[side]++;
+            if (s < 8 || s > 55) return fail(error, "a pawn stands on the first or last rank");
+        }
+    }
+    if (kings[White] != 1 || kings[Black] != 1) return fail(error, "each side needs exactly one king");
+    if (pawns[White] > 8 || pawns[Black] > 8) return fail(error, "more than 8 pawns on one side");
+    if (men[White] > 16 || men[Black] > 16) return fail(error, "more than 16 men on one side");
+    return true;
+}
+
+// Rights whose king or rook is not at home are dropped: they could never
+// be used, and keeping them would only confuse the castling flags.
+bool readCastling(const std::string& text, FenState& fen, char* error) {
+    static const char letters[] = "KQkq";
+    static const int kingHome[4] = {60, 60, 4, 4};
+    static const int rookHome[4] = {63, 56, 7, 0};
+    fen.castleFlags = 15;
+    if (text == "-") return true;
+    for (char c : text) {
+        const char* found = strchr(letters, c);
+        if (!found || !c) return fail(error, "bad castling field: ", text.c_str());
+        int right = (int)(found - letters);
+        if (!(fen.castleFlags & (1 << right))) return fail(error, "castling right listed twice: ", text.c_str());
+        fen.castleFlags &= ~(1 << right);
+        int sign = right < 2 ? 1 : -1;
+        if (fen.board[kingHome[right]] != sign * King || fen.board[rookHome[right]] != sign * Rook)
+            fen.castleFlags |= 1 << right;
+    }
+    return true;
+}
+
+// The square a pawn of the side that just moved passed over: rank 3 after a
+// White double step (Black to move), rank 6 after a Black one.
+bool readEnPassant(const std::string& text, FenState& fen, char* error) {
+    fen.epSquare = -1;
+    if (text == "-") return true;
+    if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || (text[1] != '3' && text[1] != '6'))
+        return fail(error, "bad en-passant square: ", text.c_str());
+    int square = ('8' - text[1]) * 8 + (text[0] - 'a');
+    bool whiteMoved = text[1] == '3';
+    if (whiteMoved == (fen.side == White))
+        return fail(error, "en-passant square on the wrong rank for the side to move: ", text.c_str());
+    int pawnSquare = whiteMoved ? square - 8 : square + 8;
+    int startSquare = whiteMoved ? square + 8 : square - 8;
+    int pawn = whiteMoved ? Pawn : -Pawn;
+    if (fen.board[pawnSquare] != pawn || fen.board[square] || fen.board[startSquare])
+        return fail(error, "no double step can have made the en-passant square ", text.c_str());
+    fen.epSquare = square;
+    return true;
+}
+
+bool readCounter(const std::string& text, int& value, const char* name, char* error) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return fail(error, name, text.c_str());
+    value = atoi(text.c_str());
+    return true;
+}
+
+bool parseFen(const char* text, FenState& fen, char* error) {
+    std::vector<std::string> fields = splitFields(text);
+    if (fields.size() < 4) return fail(error, "needs placement, side to move, castling and en-passant fields");
+    if (fields.size() > 6) return fail(error, "too many fields");
+    if (!readPlacement(fields[0], fen, error) || !checkMen(fen, error)) return false;
+    if (fields[1] != "w" && fields[1] != "b") return fail(error, "side to move must be w or b: ", fields[1].c_str());
+    fen.side = fields[1] == "w" ? White : Black;
+    if (!readCastling(fields[2], fen, error) || !readEnPassant(fields[3], fen, error)) return false;
+    fen.fiftyCount = 0;
+    int moveNumber = 1;
+    if (fields.size() > 4 && !readCounter(fields[4], fen.fiftyCount, "bad half-move clock: ", error)) return false;
+    if (fields.size() > 5 && !readCounter(fields[5], moveNumber, "bad move number: ", error)) return false;
+    return true;
+}
+
+void installPosition(const FenState& fen) {
+    clearPosition();
+    memcpy(position.board, fen.board, sizeof position.board);
+    setupPosition();
+    position.castleFlags = (int8_t)fen.castleFlags;
+    position.fiftyCount = fen.fiftyCount;
+    if (fen.epSquare >= 0) {
+        if (fen.side == White)
+            position.epSquareBlack[1] = fen.epSquare;
+        else
+            position.epSquareWhite[1] = fen.epSquare;
+    }
+    sideToMove = fen.side;
+}
+
+}  // namespace
+
+bool loadFen(const char* text, char* error) {
+    FenState fen;
+    if (!parseFen(text, fen, error)) return false;
+    // The record is large; one saved copy is enough for the reader's rare
+    // calls from the tool and the tests.
+    static Position saved;
+    saved = position;
+    int savedSide = sideToMove;
+    installPosition(fen);
+    if (inCheck(fen.side ^ 1)) {
+        position = saved;
+        sideToMove = savedSide;
+        return fail(error, "the side not to move is in check");
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+// orvek-tool perft DEPTH [FEN]: leaf counts per legal root move and in
+// total, with the speed of the count.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "tools/tool.h"
+
+namespace {
+
+const int rootPly = 1;
+
+bool parseDepth(const char* text, int& depth) {
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end || value < 1 || value > maxPerftDepth) return false;
+    depth = (int)value;
+    return true;
+}
+
+// The FEN may come as one argument or spread over several.
+std::string joinArguments(int argc, char** argv) {
+    std::string text;
+    for (int i = 0; i < argc; i++) {
+        if (i) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+uint64_t divide(int depth, int side) {
+    MoveList& list = position.moveLists[rootPly];
+    list.count = 0;
+    generateCaptures(rootPly, side, list);
+    generateQuietMoves(side, list);
+    uint64_t total = 0;
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry entry = list.entries[i];
+        makeMove(rootPly, entry, side);
+        if (!inCheck(side)) {
+            uint64_t nodes = perft(depth - 1, rootPly + 1, side ^ 1);
+            char text[6];
+            moveText(entry.move, text, true);
+            printf("%s: %" PRIu64 "\n", text, nodes);
+            total += nodes;
+        }
+        unmakeMove(entry, side);
+    }
+    return total;
+}
+
+}  // namespace
+
+int toolPerft(int argc, char** argv) {
+    int depth = 0;
+    if (argc < 1 || !parseDepth(argv[0], depth)) {
+        fprintf(stderr, "usage: orvek-tool perft DEPTH [FEN], DEPTH from 1 to %d\n", maxPerftDepth);
+        return 2;
+    }
+    std::string fen = joinArguments(argc - 1, argv + 1);
+    if (!toolSetup(fen.empty() ? nullptr : fen.c_str())) return 2;
+
+    auto start = std::chrono::steady_clock::now();
+    uint64_t nodes = divide(depth, sideToMove);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    uint64_t ms = (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+
+    printf("nodes %" PRIu64 "\n", nodes);
+    printf("time %" PRIu64 " ms, %" PRIu64 " nodes/s\n", ms, nodes * 1000 / (ms ? ms : 1));
+    return 0;
+}
