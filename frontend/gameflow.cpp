@@ -1,0 +1,320 @@
+// What the main loop does with every token: the board editor, the commands,
+// "undo", the user's move, and the engine's reply with the game-end tests,
+// the search, the summary lines and the statistics.
+#include <cstdio>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "frontend/frontend.h"
+#include "frontend/log.h"
+#include "search/stats.h"
+#include "search/think.h"
+
+namespace {
+
+const int bookMoveScore = 100000;
+
+int kingSquare(int side) { return side == White ? position.whiteKingSquare : position.blackKingSquare; }
+
+// True when the move, played by `side`, leaves its own king attacked.
+bool leavesKingAttacked(int p, MoveEntry entry, int side) {
+    makeMove(p, entry, side);
+    bool attacked = attackedBy(kingSquare(side), 1 - side) != 0;
+    unmakeMove(entry, side);
+    return attacked;
+}
+
+// A game move is made at search ply 1, which writes the en-passant entry of
+// index 2; the next search's root (ply 1) reads index 1.
+void playGameMove(MoveEntry entry, int side) {
+    makeMove(1, entry, side);
+    position.epSquareWhite[1] = position.epSquareWhite[2];
+    position.epSquareBlack[1] = position.epSquareBlack[2];
+}
+
+// The en-passant square a move opens for the opponent: the square a pawn's
+// double step passed over, else -1.
+int passedSquare(Move m) {
+    int from = fromSquare(m), to = toSquare(m);
+    if (movedPiece(m) != Pawn || (from - to != 16 && to - from != 16)) return -1;
+    return (from + to) / 2;
+}
+
+// After a take-back, index 1 of both en-passant arrays must describe the
+// last two moves still on the board, not the moves taken back.
+void restoreEnPassantFromHistory() {
+    position.epSquareWhite[1] = position.epSquareBlack[1] = -1;
+    for (int back = 1; back <= 2; back++) {
+        int i = position.ply - back;
+        if (i < 0) break;
+        // The side that made history entry i is the side to move when
+        // `back` is even, the other side when it is odd.
+        int mover = back % 2 == 0 ? sideToMove : 1 - sideToMove;
+        int square = passedSquare(position.moveHistory[i].move);
+        if (mover == White)
+            position.epSquareWhite[1] = square;
+        else
+            position.epSquareBlack[1] = square;
+    }
+}
+
+void takeBackOnePly() {
+    if (position.ply == 0) return;
+    sideToMove = 1 - sideToMove;
+    unmakeMove(position.moveHistory[position.ply - 1], sideToMove);
+    restoreEnPassantFromHistory();
+}
+
+int moveNumber() { return position.ply / 2 + 1; }
+
+// The square named by two characters of a coordinate move; like the
+// classic formula it accepts any characters and stays within 0..63.
+int parseSquare(unsigned char file, unsigned char rank) {
+    int value = (file + 8 * (48 - rank) + 31) % 64;
+    return value < 0 ? value + 64 : value;
+}
+
+int parsePromotion(char c) {
+    switch (c) {
+        case 'q': return Queen;
+        case 'r': return Rook;
+        case 'b': return Bishop;
+        case 'n': return Knight;
+        default: return NoPiece;
+    }
+}
+
+bool ownMan(int square, int side) {
+    int code = position.board[square];
+    return side == White ? code > 0 : code < 0;
+}
+
+void refuse(char* output, const char* message, const char* token) {
+    snprintf(output, outputTextSize, "%s: %s", message, token);
+    logText(output);
+}
+
+// The user's move in coordinate notation; false with the refusal in output.
+bool playUserMove(const char* token, char* output) {
+    int side = sideToMove;
+    logLine(side == White ? "Blanc (%d): %s" : "Noir (%d): %s", moveNumber(), token);
+    if (!positionIsSane()) {
+        refuse(output, "Illegal move (illegal position)", token);
+        return false;
+    }
+    if (position.ply >= maxGamePly) {
+        refuse(output, "Illegal move (game too long)", token);
+        return false;
+    }
+    if (strlen(token) < 4) {
+        refuse(output, "Illegal move (parsing)", token);
+        return false;
+    }
+    int from = parseSquare(token[0], token[1]);
+    int to = parseSquare(token[2], token[3]);
+    int promotion = parsePromotion(token[4]);
+    if (!ownMan(from, side) || ownMan(to, side)) {
+        refuse(output, "Illegal move (parsing)", token);
+        return false;
+    }
+
+    static MoveList list;
+    list.count = 0;
+    generateCaptures(1, side, list);
+    generateQuietMoves(side, list);
+    const MoveEntry* found = nullptr;
+    for (int i = 0; i < list.count && !found; i++) {
+        Move m = list.entries[i].move;
+        if (fromSquare(m) == from && toSquare(m) == to && promotionPiece(m) == promotion)
+            found = &list.entries[i];
+    }
+    if (!found) {
+        refuse(output, "Illegal move", token);
+        return false;
+    }
+    MoveEntry entry = *found;
+    if (leavesKingAttacked(0, entry, side)) {
+        snprintf(output, outputTextSize, "Illegal move: %s", token);
+        logLine("Coup illégale, met en echec: %s", token);
+        return false;
+    }
+    playGameMove(entry, side);
+    if (frontEnd.force) printf("%s\n", token);
+    sideToMove = 1 - sideToMove;
+    frontEnd.engineToMove = !frontEnd.engineToMove;
+    return true;
+}
+
+// ---- Game end ----
+
+bool insufficientMaterial() {
+    if (position.whiteCount[0] != 0 || position.blackCount[0] != 0) return false;
+    if (position.whiteMaterial < 500 && position.blackMaterial < 500) return true;
+    // Two knights cannot force mate, whatever the other side holds.
+    if (position.whiteMaterial == 640 && position.whiteCount[1] == 2) return true;
+    return position.blackMaterial == 640 && position.blackCount[1] == 2;
+}
+
+// The current position stood twice before with the same side to move, since
+// the last capture or pawn move.
+bool thirdRepetition() {
+    if (position.ply <= 2) return false;
+    int seen = 0;
+    int oldest = position.ply - position.fiftyCount;
+    if (oldest < 0) oldest = 0;
+    for (int j = position.ply - 2; j >= oldest; j -= 2)
+        if (position.keyHistory[j] == position.hashKey && ++seen == 2) return true;
+    return false;
+}
+
+bool drawByRule() {
+    return position.fiftyCount > 99 || insufficientMaterial() || thirdRepetition();
+}
+
+// Keeps the legal moves of `side` at the front of the list, in their order.
+void keepLegalMoves(MoveList& list, int side) {
+    int legal = 0;
+    for (int i = 0; i < list.count; i++)
+        if (!leavesKingAttacked(1, list.entries[i], side)) list.entries[legal++] = list.entries[i];
+    list.count = legal;
+}
+
+bool announce(char* output, const char* result) {
+    snprintf(output, outputTextSize, "%s", result);
+    logText(output);
+    return false;
+}
+
+// ---- Reporting the engine's move ----
+
+// The principal variation as "e2e4 e7e5 ", with promotion letters.
+void principalVariationText(char* text, int size) {
+    int length = 0;
+    text[0] = 0;
+    int count = pvLast[1];
+    if (count > maxSearchPly + 1) count = maxSearchPly + 1;
+    for (int i = 0; i < count; i++) {
+        Move m = pvRows[1][i].move;
+        if (fromSquare(m) == 0 && toSquare(m) == 0) break;
+        char move[6];
+        moveText(m, move, true);
+        length += snprintf(text + length, size - length, "%s ", move);
+        if (length >= size) break;
+    }
+}
+
+void reportMove(int result, int elapsed) {
+    int score = pvRows[1][0].score;
+    int nodes = searchStats.nodeCount;
+    int secs = elapsed / 100 < 1 ? 1 : elapsed / 100;
+    static char line[(maxSearchPly + 1) * 6 + 1];
+    principalVariationText(line, sizeof line);
+
+    if (!frontEnd.xboardMode) {
+        frontEnd.time -= 100 * (elapsed / 100);
+        printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
+        logLine("d: %d s: %3.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
+    } else if (result == bookMoveScore) {
+        const char* book = bookListText();
+        printf("%d %d %d %d %s\n", iterationDepth, 0, elapsed, 0, book);
+        logLine("Book move - temps: %4.2f %s", (double)elapsed, book);
+        if (frontEnd.whisper) printf("tellics whisper %s\n", book);
+    } else {
+        printf("%d %d %d %d %s\n", iterationDepth, score, elapsed, nodes, line);
+        logLine("Move - %d %d %d %d %s", iterationDepth, score, elapsed, nodes, line);
+        if (frontEnd.whisper)
+            printf("tellics whisper ply=%d; eval=%7.2f; nps=%dk\n", iterationDepth, score / 100.0,
+                   nodes / secs / 1000);
+    }
+}
+
+// The move the search left in pvRows[1][0], as the legal entry it names.
+// Should the search have left nothing playable, the first legal move stands.
+MoveEntry chosenMove(const MoveList& legal) {
+    Move best = pvRows[1][0].move;
+    for (int i = 0; i < legal.count; i++) {
+        Move m = legal.entries[i].move;
+        if (fromSquare(m) == fromSquare(best) && toSquare(m) == toSquare(best) &&
+            promotionPiece(m) == promotionPiece(best))
+            return legal.entries[i];
+    }
+    return legal.entries[0];
+}
+
+bool replyStep(char* output) {
+    int side = sideToMove;
+    if (!positionIsSane()) return announce(output, "Illegal position");
+
+    static MoveList legal;
+    legal.count = 0;
+    generateCaptures(1, side, legal);
+    generateQuietMoves(side, legal);
+    keepLegalMoves(legal, side);
+
+    if (legal.count == 0) {
+        if (inCheck(side)) return announce(output, side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+        return announce(output, "1/2-1/2 {Stalemate}");
+    }
+    if (drawByRule()) return announce(output, "1/2-1/2\n");
+
+    if (frontEnd.force && !frontEnd.analyzeMode) {
+        // Force mode: the engine does not reply, and nothing but the echo
+        // of the move is printed.
+        frontEnd.engineToMove = !frontEnd.engineToMove;
+        output[0] = 0;
+        return false;
+    }
+    if (position.ply >= maxGamePly) return announce(output, "Game too long");
+
+    logBoard();
+    logText("");
+    frontEnd.searchStartCs = centiseconds();
+    int result = think(side);
+    if (result == 0 && drawByRule()) return announce(output, "result 1/2-1/2\n");
+    if (frontEnd.analyzeMode) {
+        frontEnd.engineToMove = !frontEnd.engineToMove;
+        return true;
+    }
+
+    int elapsed = centiseconds() - frontEnd.searchStartCs;
+    reportMove(result, elapsed);
+    MoveEntry played = chosenMove(legal);
+    playGameMove(played, side);
+    sideToMove = 1 - sideToMove;
+
+    int secs = elapsed / 100 < 1 ? 1 : elapsed / 100;
+    logLine("\n\nTransposition hits: %d, collisions: %d\n", searchStats.ttHits, searchStats.ttCollisions);
+    logLine("Refutation: %d\n", searchStats.refutationCount);
+    logLine("nps: %dk", searchStats.nodeCount / secs / 1000);
+    logLine("eps: %dk", searchStats.evalCount / secs / 1000);
+    moveText(played.move, output, true);
+    logLine("My move: %s", output);
+    logLine("pvsresearch: %d\n", searchStats.pvsresearch);
+    frontEnd.engineToMove = !frontEnd.engineToMove;
+    return true;
+}
+
+}  // namespace
+
+bool processToken(const char* token, char* output) {
+    logLine("force = %d", frontEnd.force ? 1 : 0);
+    if (frontEnd.editMode) {
+        editToken(token, output);
+        logLine("Edit command: %s", token);
+        return false;
+    }
+    if (interpretCommand(token, output)) {
+        logLine("Command: %s", token);
+        return false;
+    }
+    if (strcmp(token, "undo") == 0) {
+        takeBackOnePly();
+    } else if (!(frontEnd.engineToMove && !frontEnd.force)) {
+        if (!playUserMove(token, output)) return false;
+    }
+    return replyStep(output);
+}

@@ -1,0 +1,126 @@
+// Program entry: start-up in its fixed order, then the read-process-print
+// loop over input tokens until "quit" or the end of the input.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/keys.h"
+#include "board/position.h"
+#include "board/tables.h"
+#include "frontend/frontend.h"
+#include "frontend/log.h"
+#include "platform/input.h"
+#include "search/ttable.h"
+
+namespace {
+
+const int defaultTableMb = 32;
+const int largestTableMb = 4095;  // the table keeps 12 bits of the size
+
+// An interrupt stops a running search; it never ends the program.
+void onInterrupt(int) { stopRequested = 1; }
+
+void installInterruptHandler() {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Reads interrupted all the same are repeated by the input reader.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void readBookDirectory() {
+    bookDirectory[0] = 0;
+    const char* home = getenv("ORVEKHOME");
+    // A longer value cannot be kept whole; a cut path would name another
+    // directory, so it counts as unset.
+    if (home && strlen(home) < sizeof bookDirectory) strcpy(bookDirectory, home);
+}
+
+void printBanner() {
+    printf("%s", bannerLine);
+    printf("Free to use, copy and study; no warranty of any kind.\n");
+    printf("Written by Dalquen.\n");
+    printf("\n");
+}
+
+// The value of "-h" as atol reads it, or 0 when it is not usable.
+int tableSizeArgument(const char* text) {
+    char* end;
+    long value = strtol(text, &end, 10);
+    if (end == text || value < 1 || value > largestTableMb) return 0;
+    return (int)value;
+}
+
+bool badTableSize() {
+    printf("\nMauvaise largeur de table.");
+    return false;
+}
+
+// Creates the transposition table from the "-h" options (the last one
+// counts), or with the default size.
+bool createTableFromArguments(int argc, char** argv) {
+    bool created = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-h") != 0) continue;
+        if (i + 1 >= argc) return badTableSize();
+        int sizeMb = tableSizeArgument(argv[++i]);
+        if (sizeMb == 0) return badTableSize();
+        if (created) destroyTable();
+        if (!createTable(sizeMb)) return badTableSize();
+        clearTable();
+        created = true;
+    }
+    if (created) return true;
+    if (!createTable(defaultTableMb)) return badTableSize();
+    clearTable();
+    return true;
+}
+
+// Prompts at the console, then reads the next token; false at end of input.
+bool readToken(char* token) {
+    if (!frontEnd.xboardMode)
+        printf(sideToMove == White ? "Blanc (%d): " : "Noir (%d): ", position.ply / 2 + 1);
+    do {
+        token[0] = 0;
+        if (!readInputToken(token, tokenSize)) return false;
+        logLine("entree: %s", token);
+    } while (token[0] == 0);
+    return true;
+}
+
+}  // namespace
+
+int runEngine(int argc, char** argv) {
+    resetFrontEnd();
+    chooseLogFile();
+    readBookDirectory();
+    initKeys();
+    resetPosition();
+    setupPosition();
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    installInterruptHandler();
+    printBanner();
+    if (!createTableFromArguments(argc, argv)) return 1;
+
+    char token[tokenSize];
+    for (;;) {
+        fflush(nullptr);
+        // The end of the input ends the game as "quit" would.
+        bool ended = !readToken(token);
+        if (ended) strcpy(token, "quit");
+        if (!processToken(token, outputText)) {
+            printf("%s\n", outputText);
+            fflush(stdout);
+        } else if (!frontEnd.analyzeMode) {
+            printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
+        }
+        clearTable();
+        if (strcmp(token, "quit") == 0) break;
+    }
+    destroyTable();
+    return 0;
+}
