@@ -34,7 +34,7 @@ const char* const samplePositions[] = {
     "2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2QPPP/2R2RK1 b - - 0 20",
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "8/5pk1/6p1/8/3B4/1P3P2/6PK/8 w - - 0 40",
+    "8/5p1k/6p1/8/3B4/1P3P2/6PK/8 w - - 0 40",
     "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
 };
 const int sampleCount = sizeof(samplePositions) / sizeof(samplePositions[0]);
