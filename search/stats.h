@@ -20,5 +20,8 @@ extern int32_t pickStage[maxSearchPly];
 extern MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];
 extern int32_t pvLast[maxSearchPly];
 
+// Row p becomes searchLine[p] followed by the line of row p + 1.
+void extendPvRow(int p);
+
 // Clears the stacks above, as at program start.
 void clearSearchStacks();

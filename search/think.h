@@ -13,8 +13,13 @@ struct ThinkLimits {
     bool pollInput;      // false: never look at standard input
     bool useBook;
     bool useClock;       // false: the time budget never runs out
+    bool quiet;          // true: no thinking output at all (the benchmark)
 };
 extern ThinkLimits thinkLimits;
+
+// Forgets everything a previous search left: the search stacks, the killers,
+// the root scores and the statistics (not the transposition table).
+void clearSearchState();
 
 // Chooses the move of `side`; 100000 for a book move, else the best score.
 // The move is pvRows[1][0].

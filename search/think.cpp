@@ -1,0 +1,334 @@
+// Root search: legal root moves, the book, iterative deepening inside an
+// aspiration window, fail-high and fail-low re-searches, thinking output and
+// the reaction to waiting input.
+#include "search/think.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
+#include "frontend/log.h"
+#include "platform/input.h"
+#include "search/exchange.h"
+#include "search/picker.h"
+#include "search/pvsearch.h"
+#include "search/quiesce.h"
+#include "search/stats.h"
+#include "search/timecontrol.h"
+
+int32_t iterationDepth;
+int32_t root_alpha, root_beta, root_score, prev_root_score;
+ThinkLimits thinkLimits = {0, true, true, true, false};
+
+namespace {
+
+const int infinity = 32767;
+const int aspiration = 40;
+const int mateFound = 29950;
+const int bookScore = 100000;
+const int lastIteration = maxSearchPly - 1;
+const int pvTextSize = 6 * (maxSearchPly + 1) + 1;
+
+MoveList& rootList() { return position.moveLists[1]; }
+
+int elapsedCs() { return centiseconds() - frontEnd.searchStartCs; }
+
+int bestScore() { return pvRows[1][0].score; }
+
+void noteNodes(int count) {
+    searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + (uint32_t)count);
+}
+
+// Generates the moves of `side` into the root list and keeps the legal ones.
+void buildRootList(int side) {
+    MoveList& list = rootList();
+    list.count = 0;
+    generateCaptures(1, side, list);
+    generateQuietMoves(side, list);
+    int kept = 0;
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry e = list.entries[i];
+        makeMove(1, e, side);
+        bool legal = !inCheck(side);
+        unmakeMove(e, side);
+        if (legal) list.entries[kept++] = e;
+    }
+    list.count = kept;
+}
+
+// Static score after each move, from the mover's side, less the capturer's
+// value so that cheap captures come first among equals.
+void prescoreRootMoves(int side) {
+    MoveList& list = rootList();
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry& e = list.entries[i];
+        makeMove(1, e, side);
+        int s = side ? evaluate() : -evaluate();
+        if (capturedPiece(e.move)) s -= pieceValue[movedPiece(e.move)];
+        e.score = s;
+        unmakeMove(e, side);
+    }
+}
+
+// Four-character text of the root entry at the cursor.
+void cursorMoveText(char* text) {
+    const MoveList& list = rootList();
+    int i = list.cursor;
+    if (i < 0) i = 0;
+    if (i >= moveListSize) i = moveListSize - 1;
+    moveText(list.entries[i].move, text, false);
+}
+
+void printFailHigh(int d) {
+    char m[8];
+    cursorMoveText(m);
+    MoveList& list = rootList();
+    list.cursor--;
+    int k = list.cursor + 2, t = elapsedCs();
+    if (thinkLimits.quiet) {
+    } else if (frontEnd.xboardMode) {
+        printf(frontEnd.analyzeMode ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t,
+               searchStats.nodeCount, m);
+    } else {
+        printf("\r [%d] (%2d/%d)  n: %8d  %5.2f        ++ %s!\n", d, k, list.count,
+               searchStats.nodeCount, t / 100.0, m);
+    }
+    logLine("[%2d] (%2d/%d) n: %8d  %5.2f        ++ %s!", d, k, list.count, searchStats.nodeCount,
+            t / 100.0, m);
+}
+
+void printFailLow(int d) {
+    char m[8];
+    cursorMoveText(m);
+    MoveList& list = rootList();
+    list.cursor--;
+    int k = list.cursor + 2, t = elapsedCs();
+    if (thinkLimits.quiet) {
+    } else if (frontEnd.xboardMode) {
+        printf("%d %d %d %d %s?\n", d, root_score, t, searchStats.nodeCount, m);
+    } else {
+        printf("\r [%d] (%2d/%d)  n: %8d  %5.2f       --  %s?\n", d, k, list.count,
+               searchStats.nodeCount, t / 100.0, m);
+    }
+    logLine("[%2d] (%2d/%d) n: %8d  %5.2f        -- %s?", d, k, list.count, searchStats.nodeCount,
+            t / 100.0, m);
+}
+
+// Input stopped the search. "." asks for a status line and the search goes
+// on; anything else is left for the main loop and ends the search.
+bool answerInterruption(int d) {
+    int c;
+    do {
+        c = readInputChar();
+    } while (c >= 0 && isspace(c));
+    logLine("Interrompu pour: %c", c >= 0 ? c : ' ');
+    if (c != '.') {
+        if (c >= 0) pushBackInputChar(c);
+        logLine("Abort est a true");
+        return false;
+    }
+    char rest[tokenSize];
+    readInputLine(rest, sizeof rest);
+    char text[pvTextSize];
+    pvText(pvRows[1], d, text);
+    printf("%d %d %d %d %s\n", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
+    logLine("%d %d %d %d %s", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
+    stopRequested = 0;
+    return true;
+}
+
+void resetForSearch() {
+    searchStats.ttCollisions = 0;
+    searchStats.ttHits = 0;
+    searchStats.refutationCount = 0;
+    searchStats.pvsresearch = 0;
+}
+
+// One iteration of depth d, with its second search after a fail high or a
+// fail low.
+void iterate(int d, int side) {
+    MoveList& list = rootList();
+    list.cursor = -1;
+    if (d < 2) {
+        root_alpha = -infinity;
+        root_beta = infinity;
+    } else {
+        root_alpha = prev_root_score - aspiration;
+        root_beta = prev_root_score + aspiration;
+        logLine("root_alpha = %d, root_beta = %d", root_alpha, root_beta);
+    }
+    root_score = rootSearch(d, side, root_alpha, root_beta);
+    if (root_score >= root_beta) {
+        root_alpha = root_beta - 1;
+        root_beta = infinity;
+        printFailHigh(d);
+        root_score = rootSearch(d, side, root_alpha, root_beta);
+    } else if (root_score <= root_alpha && !timeUp && !stopRequested) {
+        root_alpha = -infinity;
+        printFailLow(d);
+        root_score = rootSearch(d, side, root_alpha, root_beta);
+    }
+}
+
+}  // namespace
+
+void clearSearchState() {
+    clearSearchStacks();
+    memset(position.searchLine, 0, sizeof position.searchLine);
+    memset(position.hashMoveSlot, 0, sizeof position.hashMoveSlot);
+    memset(position.inCheckAt, 0, sizeof position.inCheckAt);
+    memset(position.killerSlots, 0, sizeof position.killerSlots);
+    root_alpha = root_beta = root_score = prev_root_score = 0;
+    iterationDepth = 0;
+    searchStats = SearchStats{};
+}
+
+int think(int side) {
+    resetForSearch();
+    buildRootList(side);
+    MoveList& list = rootList();
+    if (thinkLimits.useBook && probeBook(side, list)) return bookScore;
+
+    prescoreRootMoves(side);
+    exchangeSort(list, 0);
+
+    frontEnd.searchStartCs = centiseconds();
+    iterationDepth = 1;
+    computeTimeBudget();
+    searchStats.nodeCount = 0;
+    searchStats.evalCount = 0;
+    stopRequested = 0;
+    timeextension = 0;
+    timeUp = 0;
+    // Until a root move raises alpha the move to play is the best pre-scored
+    // one: whatever the row held came from an earlier search, maybe of
+    // another position.
+    pvRows[1][0] = MoveEntry{list.count > 0 ? list.entries[0].move : 0, 0};
+    pvLast[1] = 1;
+    if (list.count == 0) {
+        iterationDepth = 0;
+        return inCheck(side) ? -30000 : 0;
+    }
+
+    for (;;) {
+        int d = iterationDepth;
+        iterate(d, side);
+
+        if (stopRequested) {
+            if (!thinkLimits.pollInput || !answerInterruption(d)) break;
+        }
+        if (!frontEnd.analyzeMode) {
+            if (root_score >= mateFound) {
+                if (!thinkLimits.quiet) printf("Mate\n");
+                break;
+            }
+            if (root_score <= -mateFound) break;
+        }
+        if (d >= 40 ? (root_score == 0 || list.count == 1) : (list.count == 1 && d > 3)) break;
+
+        exchangeSort(list, 0);
+        prev_root_score = root_score;
+        iterationDepth = d + 1;
+        if (d + 1 > lastIteration || (timeUp && !frontEnd.analyzeMode)) break;
+        if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
+    }
+    iterationDepth--;
+    return bestScore();
+}
+
+int rootSearch(int depth, int side, int alpha, int beta) {
+    if (((uint32_t)searchStats.nodeCount & 255) == 255) {
+        if (thinkLimits.useClock && timeSpent()) timeUp = 1;
+        if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
+    }
+    MoveList& list = rootList();
+    list.cursor++;
+    if (list.count == 0 || list.cursor >= list.count) return alpha;
+
+    for (;;) {
+        if (thinkLimits.quiet) {
+        } else if (frontEnd.analyzeMode) {
+            printf("stat01: %d %d %d %d %d\n", elapsedCs(), searchStats.nodeCount, iterationDepth,
+                   list.count - list.cursor - 1, list.count);
+        } else if (!frontEnd.xboardMode) {
+            printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
+        }
+        noteNodes(1);
+        MoveEntry& entry = list.entries[list.cursor];
+        makeMove(1, entry, side);
+        position.searchLine[1] = entry;
+        bool check = attackedBy(side ? position.blackKingSquare : position.whiteKingSquare, side) != 0;
+        position.inCheckAt[2] = check;
+        int newDepth = depth - 1 + (check ? 1 : 0);
+
+        auto child = [&](int a, int b) {
+            return newDepth > 0 ? search(newDepth, 2, !side, a, b, true) : quiesce(2, !side, a, b);
+        };
+        int v;
+        if (list.cursor == 0) {
+            v = -child(-beta, -alpha);
+        } else {
+            v = -child(-alpha - 1, -alpha);
+            if (v > alpha && v < beta) v = -child(-beta, -alpha);
+        }
+        entry.score = v;
+        position.searchLine[1].score = v;
+        unmakeMove(entry, side);
+
+        if (!(timeUp && !frontEnd.analyzeMode)) {
+            if (v > alpha) {
+                extendPvRow(1);
+                printBestLine(iterationDepth);
+                if (v >= beta) return v;
+                alpha = v;
+            } else if (list.cursor == 0) {
+                return alpha;
+            }
+        }
+        list.cursor++;
+        if (list.cursor >= list.count) return alpha;
+    }
+}
+
+void printBestLine(int depth) {
+    pvLast[1] = depth;
+    pvRows[1][0].score = position.searchLine[1].score;
+    if (thinkLimits.quiet || (frontEnd.xboardMode && !frontEnd.post)) return;
+
+    const MoveList& list = rootList();
+    char text[pvTextSize];
+    pvText(pvRows[1], depth, text);
+    int t = elapsedCs(), score = bestScore();
+    float pawns = (float)score / 100.0f;
+    if (!frontEnd.xboardMode) {
+        printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, list.cursor + 1, list.count,
+               searchStats.nodeCount, t / 100.0, pawns, text);
+        return;
+    }
+    printf(frontEnd.analyzeMode ? "%d %d %d %d (%s\n" : "%d %d %d %d %s\n", depth, score, t,
+           searchStats.nodeCount, text);
+    logLine("[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, list.cursor + 1, list.count,
+            searchStats.nodeCount, t / 100.0, pawns, text);
+}
+
+void pvText(const MoveEntry* row, int depth, char* text) {
+    char* out = text;
+    *out = 0;
+    if (depth < 0 || depth >= maxSearchPly) return;
+    int last = pvLast[depth];
+    if (last > maxSearchPly + 1) last = maxSearchPly + 1;
+    for (int i = 0; i < last; i++) {
+        Move m = row[i].move;
+        if (fromSquare(m) == 0 && toSquare(m) == 0) break;
+        moveText(m, out, false);
+        out[4] = ' ';
+        out += 5;
+        *out = 0;
+    }
+}

@@ -1,0 +1,45 @@
+// Time budget per move, the one extension granted when the score drops, and
+// the non-blocking look at standard input.
+#include "search/timecontrol.h"
+
+#include "board/position.h"
+#include "frontend/frontend.h"
+#include "frontend/log.h"
+#include "platform/input.h"
+#include "search/think.h"
+
+int32_t timeBudget;
+int32_t timeextension;
+volatile int32_t timeUp;
+
+namespace {
+const int defaultMovesPerControl = 80;
+const int minMovesLeft = 4;
+const int extensionMargin = 40;   // centipawns the score may drop without an extension
+}  // namespace
+
+void computeTimeBudget() {
+    int perControl = frontEnd.movesPerControl > 0 ? frontEnd.movesPerControl : defaultMovesPerControl;
+    int movesLeft = perControl - ((position.ply / 2) % perControl) - 1;
+    if (movesLeft <= minMovesLeft) movesLeft = minMovesLeft;
+    timeBudget = frontEnd.time / movesLeft;
+}
+
+bool timeSpent() {
+    if (centiseconds() - frontEnd.searchStartCs < timeBudget) return false;
+    return extendOrStop();
+}
+
+bool extendOrStop() {
+    if (prev_root_score - root_score <= extensionMargin) return true;
+    // One extension per search; an empty budget has nothing to double (and
+    // would otherwise be "extended" by 0 at every poll).
+    if (timeextension != 0 || timeBudget <= 0) return true;
+    logLine("root_score = %d, prev_root_score = %d, timeextension = %d", root_score, prev_root_score, 0);
+    timeextension = timeBudget;
+    logLine("timeextension = %d", timeextension);
+    timeBudget += timeextension;
+    return false;
+}
+
+int inputWaiting() { return inputPending(); }

@@ -1,0 +1,128 @@
+// Transposition table: two flat arrays (White to move, Black to move) of
+// 16-byte entries, one slot per key, replaced by depth.
+#include "search/ttable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "search/stats.h"
+
+TranspositionTable transpositionTable;
+
+namespace {
+
+// Scores at or beyond this magnitude are mate scores, stored relative to the
+// node that found the mate.
+const int mateBound = 29900;
+
+HashEntry& slotOf(int side) {
+    HashEntry* table = side ? transpositionTable.whiteTable : transpositionTable.blackTable;
+    return table[position.hashKey & (uint32_t)transpositionTable.indexMask];
+}
+
+bool tableReady() { return transpositionTable.whiteTable != nullptr; }
+
+void writeEntry(HashEntry& e, int depth, Move move, int score, int bound) {
+    e.data = packEntry(depth, move, score, bound);
+    e.key = position.hashKey;
+}
+
+}  // namespace
+
+uint64_t packEntry(int depth, Move move, int score, int bound) {
+    return ((uint64_t)(depth & 0xFFF)) | ((uint64_t)move << 12) |
+           ((uint64_t)(uint16_t)score << 44) | ((uint64_t)(bound & 3) << 61);
+}
+
+bool createTable(int sizeMb) {
+    // Only 1..4095 MiB give a table: the size arithmetic keeps the low 12 bits
+    // of the mebibyte count, so 4096 and above would wrap around.
+    if (sizeMb < 1 || sizeMb > 4095) return false;
+    uint32_t b = (uint32_t)sizeMb * 1048576u / 16;
+    uint32_t c = 1;
+    while (b != 0) {
+        b /= 2;
+        c *= 2;
+    }
+    int32_t count = (int32_t)(c / 4);
+
+    destroyTable();
+    HashEntry* white = (HashEntry*)calloc((size_t)count, sizeof(HashEntry));
+    HashEntry* black = white ? (HashEntry*)calloc((size_t)count, sizeof(HashEntry)) : nullptr;
+    if (!white || !black) {
+        free(white);
+        return false;
+    }
+    transpositionTable.whiteTable = white;
+    transpositionTable.blackTable = black;
+    transpositionTable.entryCount = count;
+    transpositionTable.indexMask = count - 1;
+
+    printf("Tranposition: %d positions\n", (int)(2 * (int64_t)count));
+    printf("Hash table size: %dk\n", (int)(2 * (int64_t)count * (int64_t)sizeof(HashEntry) / 1024));
+    printf("Mask: 0x%x\n", (unsigned)transpositionTable.indexMask);
+    return true;
+}
+
+void clearTable() {
+    if (!tableReady()) return;
+    size_t bytes = (size_t)transpositionTable.entryCount * sizeof(HashEntry);
+    memset(transpositionTable.whiteTable, 0, bytes);
+    memset(transpositionTable.blackTable, 0, bytes);
+}
+
+void destroyTable() {
+    free(transpositionTable.whiteTable);
+    free(transpositionTable.blackTable);
+    transpositionTable = TranspositionTable{};
+}
+
+ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* score) {
+    if (!tableReady()) return ProbeMiss;
+    const HashEntry& e = slotOf(side);
+    if (e.key != position.hashKey || entryDepth(e.data) < depth) return ProbeMiss;
+
+    searchStats.ttHits++;
+    position.hashMoveSlot[searchPly] = MoveEntry{entryMove(e.data), 0};
+    int s = entryScore(e.data);
+    switch (entryBound(e.data)) {
+    case BoundExact:
+        // A mate found n plies below the stored node is n + searchPly - 1
+        // plies from the root here; move it toward zero to stay comparable.
+        if (s >= mateBound) s = (int16_t)(s - searchPly + 1);
+        else if (s <= -mateBound) s = (int16_t)(s + searchPly - 1);
+        *score = s;
+        return ProbeScore;
+    case BoundUpper:
+        if (alpha >= s) {
+            *score = s;
+            return ProbeScore;
+        }
+        break;
+    case BoundLower:
+        if (s >= beta) {
+            *score = s;
+            return ProbeScore;
+        }
+        break;
+    }
+    return ProbeNoNull;
+}
+
+void storeCutoff(int side, int depth, int score) {
+    if (!tableReady()) return;
+    HashEntry& e = slotOf(side);
+    if (entryDepth(e.data) > depth) {
+        searchStats.ttCollisions++;
+        return;
+    }
+    writeEntry(e, depth, 0, score, BoundLower);
+}
+
+void storeResult(int side, int depth, int score, int nodeAlpha, Move move) {
+    if (!tableReady()) return;
+    HashEntry& e = slotOf(side);
+    if (entryDepth(e.data) >= depth) return;
+    writeEntry(e, depth, move, score, score > nodeAlpha ? BoundExact : BoundUpper);
+}
