@@ -1,0 +1,74 @@
+// Running the real programs in tests: start a program with arguments,
+// environment, working directory and standard input; capture its standard
+// output, standard error and exit status; kill it when it hangs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;      // standard input, all of it there before the program starts
+    std::string workDir;    // empty: the test's own working directory
+    // Set in the child's environment; ORVEKHOME is always removed first.
+    std::vector<std::pair<std::string, std::string>> env;
+    int timeoutMs = 60000;
+};
+
+struct ProgramResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1;      // -1 when ended by a signal
+    int termSignal = 0;
+    bool timedOut = false;
+};
+
+// Runs to the end, with all of `input` waiting in a pipe on standard input
+// (closed after it) so that the program sees the same input at every run.
+ProgramResult runProgram(const ProgramRun& run);
+
+// A program driven step by step through a pipe, for tests that must send
+// input while it works.
+class InteractiveProgram {
+public:
+    explicit InteractiveProgram(const ProgramRun& run);
+    ~InteractiveProgram();
+    InteractiveProgram(const InteractiveProgram&) = delete;
+    InteractiveProgram& operator=(const InteractiveProgram&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    void send(const std::string& text);
+    // Waits until `text` stands in standard output at or after byte `from`;
+    // returns its position, or std::string::npos after timeoutMs.
+    size_t waitForOutput(const std::string& text, size_t from = 0, int timeoutMs = 20000);
+    void closeInput();
+    void sendSignal(int signal);
+    // Closes standard input, waits for the end (killing it after timeoutMs).
+    ProgramResult finish(int timeoutMs = 20000);
+    const std::string& output() const { return result_.out; }
+
+private:
+    // Reads what is there; waits at most waitMs. False once both outputs closed.
+    bool pump(int waitMs);
+    int pid_ = -1;
+    int inFd_ = -1, outFd_ = -1, errFd_ = -1;
+    ProgramResult result_;
+};
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+struct ScratchDir {
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool fileExists(const std::string& path);
+// Number of non-overlapping occurrences of `part` in `text`.
+int countOccurrences(const std::string& text, const std::string& part);
