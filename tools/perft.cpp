@@ -1,6 +1,5 @@
 // orvek-tool perft DEPTH [FEN]: leaf counts per legal root move and in
 // total, with the speed of the count.
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "platform/clock.h"
 #include "tools/tool.h"
 
 namespace {
@@ -66,10 +66,9 @@ int toolPerft(int argc, char** argv) {
     std::string fen = joinArguments(argc - 1, argv + 1);
     if (!toolSetup(fen.empty() ? nullptr : fen.c_str())) return 2;
 
-    auto start = std::chrono::steady_clock::now();
+    uint32_t start = tickMilliseconds();
     uint64_t nodes = divide(depth, sideToMove);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    uint64_t ms = (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    uint64_t ms = (uint32_t)(tickMilliseconds() - start);   // safe across the counter's wrap
 
     printf("nodes %" PRIu64 "\n", nodes);
     printf("time %" PRIu64 " ms, %" PRIu64 " nodes/s\n", ms, nodes * 1000 / (ms ? ms : 1));
