@@ -1,0 +1,31 @@
+#include "support/engines.h"
+
+std::vector<EngineProgram> enginePrograms() {
+    std::vector<EngineProgram> programs = {{"orvek64", ORVEK64_PATH}};
+    std::string path32 = ORVEK32_PATH;
+    if (!path32.empty()) programs.push_back({"orvek32", path32});
+    return programs;
+}
+
+const char* const engineBanner =
+    "Orvek v2.2.2 ZK\n"
+    "Free to use, copy and study; no warranty of any kind.\n"
+    "Written by Dalquen.\n"
+    "\n";
+
+const char* const smallTableLines =
+    "Tranposition: 65536 positions\n"
+    "Hash table size: 1024k\n"
+    "Mask: 0x7fff\n";
+
+ProgramResult runSession(const EngineProgram& engine, const std::string& dir, const std::string& input,
+                         std::vector<std::string> args,
+                         std::vector<std::pair<std::string, std::string>> env) {
+    ProgramRun run;
+    run.program = engine.path;
+    run.args = std::move(args);
+    run.input = input;
+    run.workDir = dir;
+    run.env = std::move(env);
+    return runProgram(run);
+}

@@ -1,0 +1,24 @@
+// The engine programs under test and the texts every session starts with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/runner.h"
+
+struct EngineProgram {
+    std::string name;   // "orvek64" or "orvek32"
+    std::string path;
+};
+
+// orvek64, and orvek32 when it is built.
+std::vector<EngineProgram> enginePrograms();
+
+extern const char* const engineBanner;
+// The table lines of "-h 1", the size the sessions run with.
+extern const char* const smallTableLines;
+
+// Runs a program in dir with the given input and arguments.
+ProgramResult runSession(const EngineProgram& engine, const std::string& dir, const std::string& input,
+                         std::vector<std::string> args = {"-h", "1"},
+                         std::vector<std::pair<std::string, std::string>> env = {});
