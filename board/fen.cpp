@@ -4,6 +4,7 @@
 // rebuilt position, which is restored from a copy when it fails.
 #include "board/fen.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,10 +46,10 @@ std::vector<std::string> splitFields(const char* text) {
 
 int pieceCodeOf(char c) {
     static const char letters[] = "pnbrqk";
-    const char* found = strchr(letters, c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (!found || !c) return 0;
+    const char* found = c ? strchr(letters, tolower((unsigned char)c)) : nullptr;
+    if (!found) return 0;
     int type = (int)(found - letters) + 1;
-    return c >= 'A' && c <= 'Z' ? type : -type;
+    return isupper((unsigned char)c) ? type : -type;
 }
 
 bool fail(char* error, const char* message, const char* detail = "") {
