@@ -206,6 +206,16 @@ size_t InteractiveProgram::waitForOutput(const std::string& text, size_t from, i
     }
 }
 
+bool InteractiveProgram::waitUntil(const std::function<bool(const std::string&)>& holds, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (holds(result_.out)) return true;
+        int left = msLeft(deadline);
+        if (left == 0) return false;
+        if (!pump(left < 50 ? left : 50)) return holds(result_.out);
+    }
+}
+
 void InteractiveProgram::closeInput() {
     if (inFd_ >= 0) close(inFd_);
     inFd_ = -1;

@@ -3,6 +3,7 @@
 // output, standard error and exit status; kill it when it hangs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // Waits until `text` stands in standard output at or after byte `from`;
     // returns its position, or std::string::npos after timeoutMs.
     size_t waitForOutput(const std::string& text, size_t from = 0, int timeoutMs = 20000);
+    // Waits until the predicate holds for standard output; false after timeoutMs.
+    bool waitUntil(const std::function<bool(const std::string&)>& holds, int timeoutMs = 20000);
     void closeInput();
     void sendSignal(int signal);
     // Closes standard input, waits for the end (killing it after timeoutMs).
