@@ -54,7 +54,9 @@ BookPos decodeBookPos(const unsigned char* bytes);
 // SAN reader: fills *entry with the move the token names for `side`.
 bool readSanMove(const char* token, int ply, int side, MoveEntry* entry);
 
-// "createbook": counts the positions of a game file and writes book.bin.
+// "createbook": counts the positions of a game file and writes book.bin
+// and bookc.bin in the working directory. When book.bin is written the
+// engine goes on with that book; otherwise the book it had stays.
 void createBook(const char* sourceName);
 void addBookPosition(int side);
 bool writeBook();

@@ -218,7 +218,7 @@ bool probeBook(int side, MoveList& rootMoves) {
 const char* bookListText() {
     static char text[16 + 16 * moveListSize];
     int length = snprintf(text, sizeof text, "Book - ");
-    for (int i = 0; i < bookCandidateCount; i++) {
+    for (int i = 0; i < bookCandidateCount && length < (int)sizeof text - 16; i++) {
         char move[6];
         moveText(bookCandidates[i].move, move, false);
         length += snprintf(text + length, sizeof text - length, "%s%s: %d%%", i ? ", " : "", move,

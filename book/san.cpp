@@ -89,7 +89,9 @@ bool readCoordinateMove(const char* token, int side, MoveEntry* entry) {
     return true;
 }
 
-// Steps 5 to 11: the conditions of a SAN token other than castling.
+// The conditions of a SAN token other than castling, read by cutting the
+// token down from both ends: check mark, promotion, destination square,
+// piece letter and capture mark, and what is left is the origin.
 void parseSan(char* text, SanConditions& c) {
     if (text[0] == 'b' && text[1] == 'b') text[0] = 'B';
     if (char* plus = strchr(text, '+')) {
