@@ -13,6 +13,7 @@
 # 0:30: 30 seconds for MPS = 40 moves). Needs xboard, xvfb and the opponents:
 #   apt-get install xboard xvfb xauth fairymax phalanx hoichess sjeng
 set -euo pipefail
+export PATH="$PATH:/usr/games"   # where Debian installs xboard and the engines
 
 games=26 tc=0:30 mps=40 out=match-results
 while getopts "g:t:m:o:" option; do
@@ -42,7 +43,7 @@ for opponent in "$@"; do
   echo "== $name against $opponent: $games games at $mps moves in $tc"
   ORVEKHOME=$(dirname "$engine") xvfb-run -a xboard -noGUI -matchMode true \
     -matchGames "$games" -fcp "$engine" -fd "$dir" -fn "$name" \
-    -scp "$opponent" -scd "$dir" -tc "$tc" -mps "$mps" -testLegality true \
+    -scp "$opponent" -sd "$dir" -tc "$tc" -mps "$mps" -testLegality true \
     -lgf "$openings" -lgi -2 -td 0 -sgf "$dir/games.pgn" \
     -saveSettingsOnExit false -popupExitMessage false -autoCallFlag true \
     -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1 || true

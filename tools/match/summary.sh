@@ -25,7 +25,7 @@ awk -v name="$name" '
       if (lower ~ /illegal/) illegal++
       else if (lower ~ /time|flag/) forfeits++
       else if (lower ~ /crash|exit|terminat|disconnect/) crashes++
-      else if (lower ~ /protocol|false|xboard adjudication/) protocol++
+      else if (lower ~ /protocol|false|claim/) protocol++
     } else unfinished++
     if (unfinished && result == "*") print "unfinished game: " white " - " black " {" reason "}"
   }
