@@ -194,4 +194,46 @@ TEST(Console, BothBuildsAgreeByteForByte) {
     EXPECT_NE(outputs[0].find("1/2-1/2\n"), std::string::npos);
 }
 
+TEST(Console, LongGameReachesTheHistoryLimit) {
+    // Knight moves back and forth in force mode: draws by repetition and by
+    // the fifty-move rule are announced on the way; past the history's
+    // capacity moves are refused, and nothing breaks.
+    const char* dance[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string session = "force\n";
+    for (int ply = 0; ply < 1040; ply++) session += std::string(dance[ply % 4]) + "\n";
+    session += "undo\nf6g8\nquit\n";
+    std::vector<std::string> outputs;
+    for (const EngineProgram& engine : enginePrograms()) {
+        ScratchDir dir;
+        ProgramResult r = runSession(engine, dir.path, session);
+        EXPECT_EQ(r.exitCode, 0) << engine.name;
+        EXPECT_EQ(r.termSignal, 0);
+        // Four refusals at the limit, then the take-back makes room for one move.
+        EXPECT_EQ(countOccurrences(r.out, "Illegal move (game too long): "), 4) << engine.name;
+        EXPECT_NE(r.out.find("Illegal move (game too long): f6g8\nBlanc (519): 1/2-1/2\n\nNoir (518): f6g8\n1/2-1/2\n"),
+                  std::string::npos);
+        EXPECT_GT(countOccurrences(r.out, "1/2-1/2\n"), 900);
+        outputs.push_back(r.out);
+    }
+    if (outputs.size() == 2) {
+        EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
+TEST(Console, BrokenPositionsAreRefused) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        ScratchDir dir;
+        writeFile(dir.file("noking.fen"), "8/8/8/8/8/8/8/4K3 w\n");
+        ProgramResult r = runSession(engine, dir.path,
+                                     "loadpos noking.fen\nedit\n#\nKe1\nPa8\nc\nKe8\n.\ne1e2\ngo\nquit\n");
+        EXPECT_NE(r.out.find("Chargement pas reussi.\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Blanc (1): Illegal move (illegal position): e1e2\nBlanc (1): tellics set 1 "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("Hello from Orvek v2.2.2 ZK\nIllegal position\nBlanc (1): \n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.exitCode, 0);
+    }
+}
+
 }  // namespace
