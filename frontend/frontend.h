@@ -54,6 +54,6 @@ bool interpretCommand(const char* token, char* output);
 void editToken(const char* token, char* output);
 bool loadPosition(const char* fileName);
 
-// Whether the position has one king per side and no pawn on the first or
-// last rank: the search and the move generator rely on both.
+// Whether the position can be played from: one king per side, no pawn on
+// the first or last rank, and the side that is not to move not in check.
 bool positionIsSane();

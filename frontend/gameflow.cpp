@@ -71,8 +71,9 @@ void takeBackOnePly() {
 
 int moveNumber() { return position.ply / 2 + 1; }
 
-// The square named by two characters of a coordinate move; like the
-// classic formula it accepts any characters and stays within 0..63.
+// The square named by two characters of a coordinate move. The characters
+// are not checked (a wrong one names some square that then fails the tests
+// of the move), and the result always lies within 0..63.
 int parseSquare(unsigned char file, unsigned char rank) {
     int value = (file + 8 * (48 - rank) + 31) % 64;
     return value < 0 ? value + 64 : value;
