@@ -51,6 +51,23 @@ TEST(Startup, TableSizeOption) {
     }
 }
 
+TEST(Startup, TableThatCannotBeAllocated) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer cannot run under a small address-space limit";
+#endif
+    for (const EngineProgram& engine : enginePrograms()) {
+        ScratchDir dir;
+        ProgramRun run;
+        run.program = "/bin/sh";
+        run.args = {"-c", "ulimit -v 300000 && exec \"$0\" -h 1024", engine.path};
+        run.input = "quit\n";
+        run.workDir = dir.path;
+        ProgramResult r = runProgram(run);
+        EXPECT_EQ(r.out, std::string(engineBanner) + badTable) << engine.name;
+        EXPECT_EQ(r.exitCode, 1);
+    }
+}
+
 TEST(Startup, ConsolePromptsFollowTheGame) {
     for (const EngineProgram& engine : enginePrograms()) {
         ScratchDir dir;
