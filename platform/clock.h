@@ -1,4 +1,5 @@
-// Monotonic millisecond tick counter (32-bit, wraps after about 49 days).
+// Monotonic millisecond tick counter from the first reading of the run
+// (32-bit, wraps after about 49 days).
 #pragma once
 
 #include <cstdint>
