@@ -19,12 +19,14 @@ namespace {
 
 int inputReadEnd = -1;
 
-// One scratch working directory for the whole test program.
+// One scratch working directory for the whole test program, removed when
+// the program ends.
 void enterScratchDirectory() {
-    static ScratchDir* scratch = nullptr;
-    if (!scratch) {
-        scratch = new ScratchDir;
-        if (chdir(scratch->path.c_str()) != 0) abort();
+    static ScratchDir scratch;
+    static bool entered = false;
+    if (!entered) {
+        if (chdir(scratch.path.c_str()) != 0) abort();
+        entered = true;
     }
 }
 
