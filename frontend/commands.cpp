@@ -169,7 +169,13 @@ bool interpretCommand(const char* token, char* output) {
     } else if (is("result")) {
         char rest[255];
         readInputLine(rest, sizeof rest);
-    } else if (is("accepted") || is("done") || is("computer")) {
+    } else if (is("accepted") || is("rejected")) {
+        // A GUI acknowledges each feature by name ("accepted myname"): the
+        // name belongs to the acknowledgement and must not reach the move
+        // input, which would answer it with an "Illegal move" line.
+        char feature[tokenSize];
+        readInputLine(feature, sizeof feature);
+    } else if (is("done") || is("computer")) {
     } else if (is("createbook")) {
         char source[tokenSize];
         if (readInputToken(source, sizeof source)) createBook(source);

@@ -80,13 +80,11 @@ TEST(XboardMatch, TwoGamesAgainstFairyMax) {
         EXPECT_EQ(game.text.find(ourTimeLoss), std::string::npos) << game.text;
     }
 
-    // Our side of the conversation: nothing refused but the protocol words
-    // that are no moves ("accepted myname" leaves "myname"), no error.
+    // Our side of the conversation: nothing refused, no error.
     std::string debug = readFile(dir.file("xboard.debug"));
     std::regex refusal("<first : (Illegal move[^\n]*|Error[^\n]*|Illegal position|Game too long)\n");
-    for (auto it = std::sregex_iterator(debug.begin(), debug.end(), refusal); it != std::sregex_iterator(); ++it)
-        EXPECT_TRUE(std::regex_match((*it)[1].str(), std::regex("Illegal move \\(parsing\\): [a-z]{5,}")))
-            << (*it)[1];
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(debug, found, refusal)) << found[1];
     EXPECT_NE(debug.find("<first : move "), std::string::npos);
 }
 

@@ -47,7 +47,7 @@ const std::string moveLine = "move ((?:[a-h][1-8]){2}[qrbn]?)\n";
 
 TEST(Xboard, GuiSession) {
     const std::string session =
-        "xboard\nprotover 2\naccepted done\nnew\nrandom\nlevel 40 5 0\npost\nhard\ntime 100\notim 100\n"
+        "xboard\nprotover 2\naccepted myname\naccepted done\nrejected ping\nnew\nrandom\nlevel 40 5 0\npost\nhard\ntime 100\notim 100\n"
         "e2e4\n"
         "force\nundo\nundo\ne2e4\ne7e5\n"
         "go\n"
@@ -63,7 +63,7 @@ TEST(Xboard, GuiSession) {
         OutputReader out(r.out);
         out.literal(std::string(engineBanner) + smallTableLines + "Blanc (1): feature done=0\n\n");
         out.literal("\nfeature myname=\"Orvek 2.2.2 by Dalquen\"\nfeature done=1\n\n");
-        out.literal("\n\n\n\n\n\n");                 // accepted done new random level post
+        out.literal("\n\n\n\n\n\n\n");               // accepted x2, rejected, new random level post
         out.literal("(no pondering)\n\n");           // hard
         out.literal("\n\n");                         // time otim
 

@@ -52,7 +52,7 @@ TEST_F(Commands, FlagCommands) {
 }
 
 TEST_F(Commands, SilentCommandsAreHandled) {
-    for (const char* token : {"random", "accepted", "done", "computer", "dowhisper", "nowhisper", "post"}) {
+    for (const char* token : {"random", "accepted", "rejected", "done", "computer", "dowhisper", "nowhisper", "post"}) {
         std::string printed = captureStdout([&] { EXPECT_TRUE(interpretCommand(token, outputText)); });
         EXPECT_EQ(printed, "") << token;
     }
