@@ -54,10 +54,16 @@ bool castlingLayout(int from, int to, int kingCode) {
     return true;
 }
 
+bool legalFit(MoveEntry entry, int ply, int side, bool checkRequired);
+
 // Coordinate form ("e2e4", "e7e8q"): built from the board without a
 // legality test, except that castling and en passant get the flags that
-// make and unmake need to play them correctly.
-bool readCoordinateMove(const char* token, int side, MoveEntry* entry) {
+// make and unmake need to play them correctly. What the board code cannot
+// play soundly is refused all the same: taking a king, a pawn left on the
+// first or last rank, a promotion that is not a pawn reaching its last rank,
+// and a move that leaves the mover's own king attacked (the next move could
+// take it).
+bool readCoordinateMove(const char* token, int ply, int side, MoveEntry* entry) {
     int from = 8 * ('8' - token[1]) + (token[0] - 'a');
     int to = 8 * ('8' - token[3]) + (token[2] - 'a');
     int promotion = 0;
@@ -71,6 +77,11 @@ bool readCoordinateMove(const char* token, int side, MoveEntry* entry) {
     if (!ownMan(moving, side) || ownMan(position.board[to], side)) return false;
     int piece = std::abs(moving);
     int captured = std::abs(position.board[to]);
+    if (captured == King) return false;
+    bool promotionRow = rowOf(to) == (side == White ? 0 : 7);
+    bool edgeRow = rowOf(to) == 0 || rowOf(to) == 7;
+    if (piece == Pawn && edgeRow && !(promotionRow && promotion)) return false;
+    if (promotion && !(piece == Pawn && promotionRow)) return false;
     Move move = buildMove(from, to, piece, captured, promotion);
 
     bool kingHome = from == 60 || from == 4;
@@ -85,6 +96,7 @@ bool readCoordinateMove(const char* token, int side, MoveEntry* entry) {
     bool diagonalStep = std::abs(fileOf(to) - fileOf(from)) == 1 && rowOf(to) - rowOf(from) == forward;
     if (piece == Pawn && diagonalStep && captured == 0 && position.board[to - 8 * forward] == enemyPawn)
         move = buildMove(from, to, Pawn, Pawn, promotion) | enPassantFlag;
+    if (!legalFit(MoveEntry{move, 0}, ply, side, false)) return false;
     *entry = MoveEntry{move, 0};
     return true;
 }
@@ -154,7 +166,7 @@ bool legalFit(MoveEntry entry, int ply, int side, bool checkRequired) {
 bool readSanMove(const char* token, int ply, int side, MoveEntry* entry) {
     if (!token[0]) return false;
     if (isFile(token[0]) && isRank(token[1]) && isFile(token[2]) && isRank(token[3]))
-        return readCoordinateMove(token, side, entry);
+        return readCoordinateMove(token, ply, side, entry);
 
     char text[64];
     if (strlen(token) >= sizeof text) {
