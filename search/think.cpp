@@ -30,7 +30,8 @@ namespace {
 
 const int infinity = 32767;
 const int aspiration = 40;
-const int mateFound = 29950;
+const int mateScore = 30000;
+const int mateFound = 29950;   // root scores from here on announce a mate
 const int bookScore = 100000;
 const int lastIteration = maxSearchPly - 1;
 const int pvTextSize = 6 * (maxSearchPly + 1) + 1;
@@ -85,39 +86,40 @@ void cursorMoveText(char* text) {
     moveText(list.entries[i].move, text, false);
 }
 
-void printFailHigh(int d) {
+// The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
+// move at the cursor; the cursor steps back so that the second search starts
+// with that move.
+void printRootFailure(int d, bool high) {
     char m[8];
     cursorMoveText(m);
     MoveList& list = rootList();
     list.cursor--;
-    int k = list.cursor + 2, t = elapsedCs();
-    if (thinkLimits.quiet) {
-    } else if (frontEnd.xboardMode) {
-        printf(frontEnd.analyzeMode ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t,
-               searchStats.nodeCount, m);
-    } else {
-        printf("\r [%d] (%2d/%d)  n: %8d  %5.2f        ++ %s!\n", d, k, list.count,
-               searchStats.nodeCount, t / 100.0, m);
+    int k = list.cursor + 2, t = elapsedCs(), n = searchStats.nodeCount;
+    if (!thinkLimits.quiet) {
+        if (frontEnd.xboardMode && high)
+            printf(frontEnd.analyzeMode ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t, n, m);
+        else if (frontEnd.xboardMode)
+            printf("%d %d %d %d %s?\n", d, root_score, t, n, m);
+        else if (high)
+            printf("\r [%d] (%2d/%d)  n: %8d  %5.2f        ++ %s!\n", d, k, list.count, n, t / 100.0, m);
+        else
+            printf("\r [%d] (%2d/%d)  n: %8d  %5.2f       --  %s?\n", d, k, list.count, n, t / 100.0, m);
     }
-    logLine("[%2d] (%2d/%d) n: %8d  %5.2f        ++ %s!", d, k, list.count, searchStats.nodeCount,
-            t / 100.0, m);
+    if (high)
+        logLine("[%2d] (%2d/%d) n: %8d  %5.2f        ++ %s!", d, k, list.count, n, t / 100.0, m);
+    else
+        logLine("[%2d] (%2d/%d) n: %8d  %5.2f        -- %s?", d, k, list.count, n, t / 100.0, m);
 }
 
-void printFailLow(int d) {
-    char m[8];
-    cursorMoveText(m);
-    MoveList& list = rootList();
-    list.cursor--;
-    int k = list.cursor + 2, t = elapsedCs();
-    if (thinkLimits.quiet) {
-    } else if (frontEnd.xboardMode) {
-        printf("%d %d %d %d %s?\n", d, root_score, t, searchStats.nodeCount, m);
-    } else {
-        printf("\r [%d] (%2d/%d)  n: %8d  %5.2f       --  %s?\n", d, k, list.count,
-               searchStats.nodeCount, t / 100.0, m);
-    }
-    logLine("[%2d] (%2d/%d) n: %8d  %5.2f        -- %s?", d, k, list.count, searchStats.nodeCount,
-            t / 100.0, m);
+// Which root move is under way: a status line for the interface in
+// analysis, an overwritten progress mark at the console.
+void printProgress(const MoveList& list) {
+    if (thinkLimits.quiet) return;
+    if (frontEnd.analyzeMode)
+        printf("stat01: %d %d %d %d %d\n", elapsedCs(), searchStats.nodeCount, iterationDepth,
+               list.count - list.cursor - 1, list.count);
+    else if (!frontEnd.xboardMode)
+        printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
 }
 
 // Input stopped the search. "." asks for a status line and the search goes
@@ -143,7 +145,7 @@ bool answerInterruption(int d) {
     return true;
 }
 
-void resetForSearch() {
+void clearMoveCounters() {
     searchStats.ttCollisions = 0;
     searchStats.ttHits = 0;
     searchStats.refutationCount = 0;
@@ -167,11 +169,11 @@ void iterate(int d, int side) {
     if (root_score >= root_beta) {
         root_alpha = root_beta - 1;
         root_beta = infinity;
-        printFailHigh(d);
+        printRootFailure(d, true);
         root_score = rootSearch(d, side, root_alpha, root_beta);
     } else if (root_score <= root_alpha && !timeUp && !stopRequested) {
         root_alpha = -infinity;
-        printFailLow(d);
+        printRootFailure(d, false);
         root_score = rootSearch(d, side, root_alpha, root_beta);
     }
 }
@@ -190,7 +192,7 @@ void clearSearchState() {
 }
 
 int think(int side) {
-    resetForSearch();
+    clearMoveCounters();
     buildRootList(side);
     MoveList& list = rootList();
     if (thinkLimits.useBook && probeBook(side, list)) return bookScore;
@@ -211,9 +213,9 @@ int think(int side) {
     // another position.
     pvRows[1][0] = MoveEntry{list.count > 0 ? list.entries[0].move : 0, 0};
     pvLast[1] = 1;
-    if (list.count == 0) {
+    if (list.count == 0) {   // mate or stalemate: nothing to search
         iterationDepth = 0;
-        return inCheck(side) ? -30000 : 0;
+        return inCheck(side) ? -mateScore : 0;
     }
 
     for (;;) {
@@ -252,13 +254,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     if (list.count == 0 || list.cursor >= list.count) return alpha;
 
     for (;;) {
-        if (thinkLimits.quiet) {
-        } else if (frontEnd.analyzeMode) {
-            printf("stat01: %d %d %d %d %d\n", elapsedCs(), searchStats.nodeCount, iterationDepth,
-                   list.count - list.cursor - 1, list.count);
-        } else if (!frontEnd.xboardMode) {
-            printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
-        }
+        printProgress(list);
         noteNodes(1);
         MoveEntry& entry = list.entries[list.cursor];
         makeMove(1, entry, side);

@@ -223,6 +223,18 @@ TEST_F(ThinkTest, MoveLeftIsLegalInTheNewPosition) {
     EXPECT_EQ(score, pvRows[1][0].score);
 }
 
+TEST_F(ThinkTest, NoLegalMoveLeavesNoMove) {
+    load("k7/8/1Q6/8/8/8/8/K7 b - - 0 1");   // stalemate
+    int score = 1;
+    EXPECT_EQ(run(&score), "");
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(pvRows[1][0].move, 0u);
+    load("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");   // mate
+    run(&score);
+    EXPECT_EQ(score, -30000);
+    EXPECT_EQ(pvRows[1][0].move, 0u);
+}
+
 // ---- time control ----
 
 struct BudgetCase {

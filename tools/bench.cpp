@@ -4,6 +4,7 @@
 // signature: any change of the search's behaviour changes it) and the speed.
 // The per-position lines are the same on every run and for both word sizes.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,7 +74,9 @@ int toolBench(int argc, char** argv) {
         return 1;
     }
     long long total = 0;
-    auto start = std::chrono::steady_clock::now();
+    // Only the searches are timed: setting up a position and clearing the
+    // table are not part of the search's speed.
+    std::chrono::steady_clock::duration searching{};
     for (int i = 0; i < benchCount; i++) {
         if (!toolSetup(benchPositions[i])) return 1;
         clearTable();
@@ -81,14 +84,16 @@ int toolBench(int argc, char** argv) {
         logFileName[0] = 0;   // the tool writes no debug log
         clearSearchState();
         thinkLimits = ThinkLimits{depth, false, false, false, true};
+        auto start = std::chrono::steady_clock::now();
         int score = think(sideToMove);
+        searching += std::chrono::steady_clock::now() - start;
         char move[8] = "none";
         if (pvRows[1][0].move) moveText(pvRows[1][0].move, move, true);
-        printf("%2d nodes %10d bestmove %-5s score %6d\n", i + 1, searchStats.nodeCount, move, score);
-        total += searchStats.nodeCount;
+        uint32_t nodes = (uint32_t)searchStats.nodeCount;
+        printf("%2d nodes %10u bestmove %-5s score %6d\n", i + 1, (unsigned)nodes, move, score);
+        total += nodes;
     }
-    auto stop = std::chrono::steady_clock::now();
-    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(searching).count();
     printf("nodes %lld\n", total);
     printf("time %lld\n", ms);
     printf("nps %lld\n", total * 1000 / (ms > 0 ? ms : 1));

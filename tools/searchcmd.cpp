@@ -3,6 +3,7 @@
 // lines, then one summary line:
 //   bestmove MOVE score S nodes N time MS nps R
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,7 +56,9 @@ int toolSearch(int argc, char** argv) {
 
     char move[8] = "none";
     if (pvRows[1][0].move) moveText(pvRows[1][0].move, move, true);
-    long long nodes = searchStats.nodeCount;
+    // The engine counts in 32 bits; read the count as unsigned so that a
+    // long search shows up to 4294967295 nodes instead of a negative number.
+    long long nodes = (uint32_t)searchStats.nodeCount;
     printf("\nbestmove %s score %d nodes %lld time %lld nps %lld\n", move, score, nodes, ms,
            nodes * 1000 / (ms > 0 ? ms : 1));
     destroyTable();
