@@ -29,11 +29,15 @@ bool leavesKingAttacked(int p, MoveEntry entry, int side) {
 }
 
 // A game move is made at search ply 1, which writes the en-passant entry of
-// index 2; the next search's root (ply 1) reads index 1.
+// index 2; the next search's root (ply 1) reads index 1. Only the move just
+// played can leave an en-passant square: the other side's entry is cleared,
+// not copied, since its index 2 may be left over from trial moves or from a
+// double step that has been answered ("black" and "white" let one side move
+// twice, and a stale square would capture a man that is not there).
 void playGameMove(MoveEntry entry, int side) {
     makeMove(1, entry, side);
-    position.epSquareWhite[1] = position.epSquareWhite[2];
-    position.epSquareBlack[1] = position.epSquareBlack[2];
+    position.epSquareWhite[1] = side == White ? position.epSquareWhite[2] : -1;
+    position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
 }
 
 // The en-passant square a move opens for the opponent: the square a pawn's
@@ -44,28 +48,32 @@ int passedSquare(Move m) {
     return (from + to) / 2;
 }
 
-// After a take-back, index 1 of both en-passant arrays must describe the
-// last two moves still on the board, not the moves taken back.
+// After a take-back, index 1 of the en-passant arrays must describe the
+// last move still on the board, not the moves taken back. Only that move
+// can leave an en-passant square: the one before it was the side to move's
+// own, whose square expired when the opponent answered. A double step tells
+// its side by its direction: White pawns move to lower squares.
 void restoreEnPassantFromHistory() {
     position.epSquareWhite[1] = position.epSquareBlack[1] = -1;
-    for (int back = 1; back <= 2; back++) {
-        int i = position.ply - back;
-        if (i < 0) break;
-        // The side that made history entry i is the side to move when
-        // `back` is even, the other side when it is odd.
-        int mover = back % 2 == 0 ? sideToMove : 1 - sideToMove;
-        int square = passedSquare(position.moveHistory[i].move);
-        if (mover == White)
-            position.epSquareWhite[1] = square;
-        else
-            position.epSquareBlack[1] = square;
-    }
+    if (position.ply == 0) return;
+    Move last = position.moveHistory[position.ply - 1].move;
+    int square = passedSquare(last);
+    if (square < 0) return;
+    if (fromSquare(last) > toSquare(last))
+        position.epSquareWhite[1] = square;
+    else
+        position.epSquareBlack[1] = square;
 }
 
+// The move is taken back for the side that made it, the colour of the man
+// on its target square: "white" and "black" may have changed the side to
+// move since, and unmaking for the wrong side would corrupt the board.
 void takeBackOnePly() {
     if (position.ply == 0) return;
-    sideToMove = 1 - sideToMove;
-    unmakeMove(position.moveHistory[position.ply - 1], sideToMove);
+    MoveEntry last = position.moveHistory[position.ply - 1];
+    int mover = position.board[toSquare(last.move)] > 0 ? White : Black;
+    unmakeMove(last, mover);
+    sideToMove = mover;
     restoreEnPassantFromHistory();
 }
 
