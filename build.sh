@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, then either starts the
 # engine at the console with the bundled opening book ("play") or runs the
-# whole test suite ("test"; "test --sanitize" adds the ASan+UBSan run).
+# whole test suite ("test": the release build's suite, then the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer; "test --quick"
+# skips the sanitizer run).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -40,13 +42,13 @@ case "${1:-play}" in
   test)
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
-    if [ "${2:-}" = "--sanitize" ]; then
+    if [ "${2:-}" != "--quick" ]; then
       build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")
     fi
     ;;
   *)
-    echo "usage: ./build.sh [play|test [--sanitize]]" >&2
+    echo "usage: ./build.sh [play|test [--quick]]" >&2
     exit 2
     ;;
 esac
