@@ -24,16 +24,6 @@ bool parseDepth(const char* text, int& depth) {
     return true;
 }
 
-// The FEN may come as one argument or spread over several.
-std::string joinArguments(int argc, char** argv) {
-    std::string text;
-    for (int i = 0; i < argc; i++) {
-        if (i) text += ' ';
-        text += argv[i];
-    }
-    return text;
-}
-
 uint64_t divide(int depth, int side) {
     MoveList& list = position.moveLists[rootPly];
     list.count = 0;

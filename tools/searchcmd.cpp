@@ -20,15 +20,6 @@ namespace {
 
 const int toolTableMb = 32;
 
-std::string joinArguments(int argc, char** argv) {
-    std::string text;
-    for (int i = 0; i < argc; ++i) {
-        if (i) text += ' ';
-        text += argv[i];
-    }
-    return text;
-}
-
 }  // namespace
 
 int toolSearch(int argc, char** argv) {

@@ -1,6 +1,8 @@
 // orvek-tool: developer commands on the engine's own core.
 #pragma once
 
+#include <string>
+
 // Each command gets the arguments after its name; returns the exit code.
 int toolPerft(int argc, char** argv);
 int toolEval(int argc, char** argv);
@@ -15,3 +17,6 @@ int toolTables(int argc, char** argv);
 // or the start position when fen is null. Prints the error on standard error
 // and returns false on a malformed FEN.
 bool toolSetup(const char* fen);
+
+// A FEN may come as one argument or spread over several: joins them with spaces.
+std::string joinArguments(int argc, char** argv);

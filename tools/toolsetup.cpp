@@ -26,3 +26,12 @@ bool toolSetup(const char* fen) {
     fprintf(stderr, "orvek-tool: %s\n", error);
     return false;
 }
+
+std::string joinArguments(int argc, char** argv) {
+    std::string text;
+    for (int i = 0; i < argc; i++) {
+        if (i) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
