@@ -4,8 +4,10 @@
 #include "search/think.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
@@ -122,9 +124,28 @@ void printProgress(const MoveList& list) {
         printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
 }
 
+// An interface may send SIGINT just before a command (xboard does so unless
+// told otherwise): input arriving this soon after the signal still decides
+// how the search goes on.
+bool inputArrivesSoon() {
+    const int graceMs = 100, stepMs = 5;
+    for (int waited = 0; !inputPending(); waited += stepMs) {
+        if (waited >= graceMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+    return true;
+}
+
 // Input stopped the search. "." asks for a status line and the search goes
-// on; anything else is left for the main loop and ends the search.
+// on; anything else is left for the main loop and ends the search. A stop
+// with no input behind it came from SIGINT/SIGTERM alone: whoever sent it
+// wants the move now, so nothing is read (the read would block until the
+// next input arrives).
 bool answerInterruption(int d) {
+    if (!inputArrivesSoon()) {
+        logLine("Search interrupted by a signal");
+        return false;
+    }
     int c;
     do {
         c = readInputChar();
