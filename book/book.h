@@ -28,7 +28,8 @@ struct BookCandidate {
 extern BookCandidate bookCandidates[moveListSize];
 extern int32_t bookCandidateCount;
 
-// Loads bookPath("book.bin") at start-up.
+// Loads bookPath("book.bin") at start-up, sorted by key in memory when the
+// file is not (with a note on standard error).
 bool loadBook();
 // Loads the book file at `path` into openingBook; on failure (message on
 // standard error) the engine has no book. A trailing partial record is

@@ -1,4 +1,5 @@
 // The opening book in memory and the weighted random choice of a book move.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,17 @@ static bool reserveRecords(BookPos*& records, int32_t& capacity, int32_t count, 
     return true;
 }
 
+// The probe's binary search needs the records in ascending key order, the
+// order createbook writes. A book assembled by other means may not keep it,
+// and its moves would then be missed without a word: sort it in memory
+// instead, and say so. Records with equal keys keep their file order.
+static void putInKeyOrder(BookPos* records, int32_t count) {
+    auto byKey = [](const BookPos& a, const BookPos& b) { return a.key < b.key; };
+    if (std::is_sorted(records, records + count, byKey)) return;
+    std::stable_sort(records, records + count, byKey);
+    fprintf(stderr, "Book file not in key order: sorted in memory.\n");
+}
+
 // Reads the file in chunks rather than trusting a size query, so that a
 // directory, a pipe or a file that shrinks while it is read cannot make us
 // read past what we hold.
@@ -110,7 +122,11 @@ bool loadBookFile(const char* path) {
     return true;
 }
 
-bool loadBook() { return loadBookFile(bookPath("book.bin")); }
+bool loadBook() {
+    if (!loadBookFile(bookPath("book.bin"))) return false;
+    putInKeyOrder(openingBook.records, openingBook.recordCount);
+    return true;
+}
 
 bool setBookRecords(const BookPos* records, int32_t count) {
     BookPos* copy = nullptr;
