@@ -1,0 +1,331 @@
+// End to end: the real orvek64 and orvek32 against files that are broken,
+// absurd or out of reach: odd book files, key files that cannot be read, a
+// working directory where nothing can be written, huge position files and
+// a book source of binary garbage. The engine says what is wrong where its
+// rules say so and plays on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "support/engines.h"
+#include "support/frontend_harness.h"
+#include "support/runner.h"
+
+namespace {
+
+// An engine asked for White's first move; its input ends after "go", so the
+// search stops at its first look at the input and answers at once.
+const char* const firstMoveSession = "xboard\nnew\ngo\nquit\n";
+
+// The move of the "move ..." line, "" when there is none.
+std::string playedMove(const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("\nmove ([a-h][1-8][a-h][1-8][qrbn]?)\n")) ? m[1].str() : "";
+}
+
+// The candidates of a book move's summary line, "" when the move was searched.
+std::string bookLine(const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("\n0 0 [0-9]+ 0 Book - ([^\n]*)\n")) ? m[1].str() : "";
+}
+
+// A pseudo-random byte stream, the same at every run.
+std::string noise(size_t size, uint32_t seed) {
+    std::string bytes(size, 0);
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = (char)(seed >> 16);
+    }
+    return bytes;
+}
+
+// Book records are found by the key of the position after the move. Without
+// a bookc.bin the engine generates its keys from a fixed seed: the test's
+// own copy of the board, prepared the same way, computes the same keys.
+BookPos afterWhiteMove(const char* move, uint16_t side, uint32_t count) {
+    prepareFrontEnd();
+    MoveEntry entry;
+    EXPECT_TRUE(readSanMove(move, 1, White, &entry)) << move;
+    makeMove(1, entry, White);
+    BookPos record = {position.hashKey, side, 0, count};
+    unmakeMove(entry, White);
+    return record;
+}
+
+// Records of positions no game reaches, to give the binary search some work.
+std::vector<BookPos> filler(int count) {
+    std::vector<BookPos> records;
+    uint64_t key = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < count; i++) {
+        key = key * 6364136223846793005ull + 1442695040888963407ull;
+        records.push_back({key | 1, White, 0, 6});
+    }
+    return records;
+}
+
+enum class Order { ascending, descending, asGiven };
+
+std::string encode(std::vector<BookPos> records, Order order) {
+    auto less = [](const BookPos& a, const BookPos& b) { return a.key < b.key; };
+    if (order == Order::ascending) std::sort(records.begin(), records.end(), less);
+    if (order == Order::descending) std::sort(records.rbegin(), records.rend(), less);
+    std::string bytes;
+    for (const BookPos& r : records) {
+        unsigned char record[bookRecordSize];
+        encodeBookPos(r, record);
+        bytes.append((const char*)record, sizeof record);
+    }
+    return bytes;
+}
+
+std::vector<BookPos> with(std::vector<BookPos> records, std::vector<BookPos> more) {
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+}
+
+TEST(HostileFiles, OddBookFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* err;    // standard error of the whole session
+        const char* book;   // the candidates of the book move; "" = none, the engine searches
+    };
+    const uint32_t huge = 0xFFFFFFFFu, firstNegative = 0x80000000u, largest = 0x7FFFFFFFu;
+    const Case cases[] = {
+        {"a partial record at the end is ignored",
+         encode(with(filler(40), {afterWhiteMove("e2e4", White, 6)}), Order::ascending) + "\x01\x02\x03\x04\x05\x06\x07",
+         "", "e2e4: 100%"},
+        {"records out of key order are sorted",
+         encode(with(filler(100), {afterWhiteMove("e2e4", White, 60), afterWhiteMove("d2d4", White, 30)}),
+                Order::descending),
+         "Book file not in key order: sorted in memory.\n", "e2e4: 66%, d2d4: 33%"},
+        {"counts past the signed 32-bit range count nothing, the largest ones do not overflow",
+         encode({afterWhiteMove("e2e4", White, huge), afterWhiteMove("d2d4", White, firstNegative),
+                 afterWhiteMove("c2c4", White, largest), afterWhiteMove("g1f3", White, largest / 2)},
+                Order::ascending),
+         "", "c2c4: 66%, g1f3: 33%"},
+        {"a count too small to make a percent is left out",
+         encode({afterWhiteMove("e2e4", White, largest), afterWhiteMove("d2d4", White, 1)}, Order::ascending), "",
+         "e2e4: 99%"},
+        {"zero counts", encode({afterWhiteMove("e2e4", White, 0), afterWhiteMove("d2d4", White, 0)}, Order::ascending),
+         "", ""},
+        {"records of the other side",
+         encode(with(filler(10), {afterWhiteMove("e2e4", Black, 60)}), Order::ascending), "", ""},
+        {"a side that is no colour", encode({afterWhiteMove("e2e4", 7, 60)}, Order::ascending), "", ""},
+        {"key 0 and a key repeated",
+         encode({{0, White, 0, 50}, afterWhiteMove("e2e4", White, 10), afterWhiteMove("e2e4", White, 10),
+                 afterWhiteMove("e2e4", White, 10)},
+                Order::asGiven),
+         "", "e2e4: 100%"},
+        {"every bit set", std::string(64 * bookRecordSize, '\xFF'), "", ""},
+        {"noise", noise(4000 * bookRecordSize, 7), "Book file not in key order: sorted in memory.\n", ""},
+        {"shorter than one record", "\x01\x02\x03\x04\x05", "", ""},
+        {"empty", "", "", ""},
+    };
+    for (const EngineProgram& engine : enginePrograms()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(engine.name + ": " + c.name);
+            ScratchDir dir;
+            writeFile(dir.file("book.bin"), c.bytes);
+            ProgramResult r = runSession(engine, dir.path, firstMoveSession);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(bookLine(r.out), c.book) << r.out;
+            std::string move = playedMove(r.out);
+            if (*c.book) EXPECT_EQ(move, std::string(c.book).substr(0, 4));
+            else EXPECT_NE(move, "") << r.out;
+        }
+    }
+}
+
+TEST(HostileFiles, KeyFileThatCannotBeRead) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        // A name that leads nowhere cannot be opened: the keys are generated.
+        ASSERT_EQ(symlink("bookc.bin", dir.file("bookc.bin").c_str()), 0);
+        ProgramResult loop = runSession(engine, dir.path, firstMoveSession);
+        EXPECT_EQ(loop.exitCode, 0);
+        EXPECT_NE(playedMove(loop.out), "") << loop.out;
+        remove(dir.file("bookc.bin").c_str());
+
+        // A directory opens but yields no key: like a short key file, the
+        // program stops at once rather than run with keys no book was made
+        // with.
+        ASSERT_EQ(mkdir(dir.file("bookc.bin").c_str(), 0700), 0);
+        ProgramResult directory = runSession(engine, dir.path, firstMoveSession);
+        EXPECT_EQ(directory.termSignal, 0);
+        EXPECT_EQ(directory.exitCode, 1);
+        EXPECT_EQ(directory.out, "");
+    }
+}
+
+// The regular files in a directory, sorted.
+std::vector<std::string> filesIn(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            struct stat info;
+            if (stat((path + "/" + e->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A whole game's worth of work: a search, a user move, a second search, a
+// book built from a file of games.
+const char* const busySession = "xboard\nnew\ngo\ncreatebook games.txt\nnew\ne2e4\nquit\n";
+const std::string sixGames = "[ e4 e5 ] [ e4 e5 ] [ e4 e5 ] [ e4 e5 ] [ e4 e5 ] [ e4 e5 ]\n";
+
+TEST(HostileFiles, LogThatCannotBeOpened) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        // Directories are not counted as logs, so the log chosen is game.001,
+        // and that name cannot be opened as a file: every line is dropped.
+        ASSERT_EQ(mkdir(dir.file("game.001").c_str(), 0700), 0);
+        writeFile(dir.file("games.txt"), sixGames);
+        ProgramResult r = runSession(engine, dir.path, busySession);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "Could not open book file.\n");
+        EXPECT_NE(playedMove(r.out), "") << r.out;
+        EXPECT_EQ(countOccurrences(r.out, "\nmove "), 2) << r.out;
+        EXPECT_EQ(filesIn(dir.path), (std::vector<std::string>{"book.bin", "bookc.bin", "games.txt"}));
+        EXPECT_EQ(filesIn(dir.file("game.001")), std::vector<std::string>{});
+    }
+}
+
+// Runs the engine with its working directory mounted read-only in a mount
+// namespace of its own. Exit status 77 when that cannot be arranged here.
+ProgramResult runInReadOnlyDirectory(const std::string& program, const std::string& dir, const std::string& input) {
+    ProgramRun run;
+    run.program = "/usr/bin/unshare";
+    run.args = {"-m", "/bin/sh", "-c",
+                "mount --bind \"$1\" \"$1\" 2>/dev/null && mount -o remount,ro,bind \"$1\" \"$1\" 2>/dev/null "
+                "&& cd \"$1\" || exit 77; exec \"$0\" -h 1",
+                program, dir};
+    run.input = input;
+    return runProgram(run);
+}
+
+TEST(HostileFiles, ReadOnlyWorkingDirectory) {
+    {
+        ScratchDir probe;
+        if (!fileExists("/usr/bin/unshare") || runInReadOnlyDirectory("/bin/true", probe.path, "").exitCode != 0)
+            GTEST_SKIP() << "no read-only bind mount here (unshare -m needs privileges); "
+                            "LogThatCannotBeOpened covers the logs";
+    }
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        writeFile(dir.file("games.txt"), sixGames);
+        ProgramResult r = runInReadOnlyDirectory(engine.path, dir.path, busySession);
+        EXPECT_EQ(r.exitCode, 0);
+        // No log, no key file, no book: only the book is worth a word.
+        EXPECT_EQ(r.err, "Could not open book file.\nCould not create book file.\n");
+        EXPECT_NE(r.out.find("Allocating memory...\n......\n"), std::string::npos) << r.out;
+        EXPECT_EQ(countOccurrences(r.out, "\nmove "), 2) << r.out;
+        EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"games.txt"});
+    }
+}
+
+TEST(HostileFiles, PositionFilesWithHugeLines) {
+    const std::string kings = "8/8/8/4k3/8/8/8/4K3";
+    struct Case {
+        std::string content;
+        bool loads;
+    };
+    const Case cases[] = {
+        {kings + std::string(10000, '-') + " w\n", true},      // characters the reader skips
+        {kings + " w" + noise(10000, 3), true},                // nothing after the side is read
+        {std::string(10000, '1') + " w\n", false},             // squares past h1, no king
+        {std::string(10000, 'K') + " w\n", false},             // kings everywhere
+        {std::string(10000, '/') + "\n", false},               // no side to move
+        {std::string(10000, '8'), false},                      // no space, no side
+        {"4k3/8/8/8/8/8/4P3/4K3" + std::string(10000, '/') + " b\n", true},
+        {noise(10000, 11), false},
+    };
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        std::string input, expected;
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+            std::string name = "pos" + std::to_string(i) + ".fen";
+            writeFile(dir.file(name), cases[i].content);
+            input += "loadpos " + name + "\n";
+            expected += cases[i].loads ? "Chargement ok.\n" : "Chargement pas reussi.\n";
+        }
+        // The last good load stands, with Black to move: the engine answers.
+        input += "xboard\ngo\nquit\n";
+        ProgramResult r = runSession(engine, dir.path, input);
+        std::string results;
+        std::regex result("Chargement [^\n]*\n");
+        for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), result); m != std::sregex_iterator(); ++m)
+            results += m->str();
+        EXPECT_EQ(results, expected);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("\nmove e8(d8|d7|e7|f7|f8)\n"))) << r.out;
+    }
+}
+
+// Checks what createbook told about a source it could not read as games:
+// one refusal per line of standard error, line numbers in file order and
+// inside the file.
+void expectRefusals(const std::string& err, const std::string& source) {
+    std::string rest = err.substr(std::string("Could not open book file.\n").size());
+    ASSERT_EQ(err.substr(0, err.size() - rest.size()), "Could not open book file.\n");
+    int lines = 1 + countOccurrences(source, "\n"), previous = 0, refusals = 0;
+    std::regex refusal("Line: ([0-9]+), Illegal move: [^\n]*\n");
+    std::smatch m;
+    while (!rest.empty()) {
+        ASSERT_TRUE(std::regex_search(rest, m, refusal, std::regex_constants::match_continuous)) << rest.substr(0, 200);
+        int line = std::stoi(m[1].str());
+        EXPECT_GE(line, previous);
+        EXPECT_LE(line, lines);
+        previous = line;
+        refusals++;
+        rest = m.suffix();
+    }
+    EXPECT_GT(refusals, 0);
+}
+
+TEST(HostileFiles, BookSourceOfBinaryGarbage) {
+    const std::string garbage = noise(20000, 5);
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        // Garbage alone: nothing is counted six times, the book is empty.
+        writeFile(dir.file("garbage.bin"), garbage);
+        ProgramResult r = runSession(engine, dir.path, "createbook garbage.bin\nnew\nxboard\ngo\nquit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("Allocating memory...\n"), std::string::npos);
+        expectRefusals(r.err, garbage);
+        EXPECT_EQ(readFile(dir.file("book.bin")), "");
+        EXPECT_EQ(readFile(dir.file("bookc.bin")).size(), 6144u);
+        EXPECT_NE(playedMove(r.out), "") << r.out;
+
+        // Good games before the garbage still make their book, which the
+        // engine plays from at once.
+        std::string source = sixGames + "[ " + garbage;
+        writeFile(dir.file("mixed.bin"), source);
+        remove(dir.file("book.bin").c_str());
+        r = runSession(engine, dir.path, "createbook mixed.bin\nnew\nxboard\ngo\nquit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        expectRefusals(r.err, source);
+        EXPECT_EQ(readFile(dir.file("book.bin")).size(), 2u * bookRecordSize);
+        EXPECT_EQ(bookLine(r.out), "e2e4: 100%") << r.out;
+    }
+}
+
+}  // namespace
