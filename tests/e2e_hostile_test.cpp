@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,16 +26,25 @@ namespace {
 // search stops at its first look at the input and answers at once.
 const char* const firstMoveSession = "xboard\nnew\ngo\nquit\n";
 
-// The move of the "move ..." line, "" when there is none.
-std::string playedMove(const std::string& out) {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("\nmove ([a-h][1-8][a-h][1-8][qrbn]?)\n")) ? m[1].str() : "";
+// The rest of the first line of `out` that starts with `head`; "" when none does.
+std::string lineAfter(const std::string& out, const std::string& head) {
+    size_t at = out.find("\n" + head);
+    if (at == std::string::npos) return "";
+    at += 1 + head.size();
+    return out.substr(at, out.find('\n', at) - at);
 }
 
-// The candidates of a book move's summary line, "" when the move was searched.
+// The move of the "move ..." line, "" when there is none.
+std::string playedMove(const std::string& out) { return lineAfter(out, "move "); }
+
+// The candidates of a book move's summary line ("0 0 <time> 0 Book - ..."),
+// "" when the move was searched.
 std::string bookLine(const std::string& out) {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("\n0 0 [0-9]+ 0 Book - ([^\n]*)\n")) ? m[1].str() : "";
+    const std::string head = " 0 Book - ";
+    size_t at = out.find(head);
+    if (at == std::string::npos) return "";
+    at += head.size();
+    return out.substr(at, out.find('\n', at) - at);
 }
 
 // A pseudo-random byte stream, the same at every run.
@@ -270,12 +279,12 @@ TEST(HostileFiles, PositionFilesWithHugeLines) {
         input += "xboard\ngo\nquit\n";
         ProgramResult r = runSession(engine, dir.path, input);
         std::string results;
-        std::regex result("Chargement [^\n]*\n");
-        for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), result); m != std::sregex_iterator(); ++m)
-            results += m->str();
+        for (size_t at = r.out.find("Chargement "); at != std::string::npos; at = r.out.find("Chargement ", at + 1))
+            results += r.out.substr(at, r.out.find('\n', at) + 1 - at);
         EXPECT_EQ(results, expected);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_TRUE(std::regex_search(r.out, std::regex("\nmove e8(d8|d7|e7|f7|f8)\n"))) << r.out;
+        const std::vector<std::string> kingMoves = {"e8d8", "e8d7", "e8e7", "e8f7", "e8f8"};
+        EXPECT_NE(std::find(kingMoves.begin(), kingMoves.end(), playedMove(r.out)), kingMoves.end()) << r.out;
     }
 }
 
@@ -286,16 +295,18 @@ void expectRefusals(const std::string& err, const std::string& source) {
     std::string rest = err.substr(std::string("Could not open book file.\n").size());
     ASSERT_EQ(err.substr(0, err.size() - rest.size()), "Could not open book file.\n");
     int lines = 1 + countOccurrences(source, "\n"), previous = 0, refusals = 0;
-    std::regex refusal("Line: ([0-9]+), Illegal move: [^\n]*\n");
-    std::smatch m;
     while (!rest.empty()) {
-        ASSERT_TRUE(std::regex_search(rest, m, refusal, std::regex_constants::match_continuous)) << rest.substr(0, 200);
-        int line = std::stoi(m[1].str());
+        size_t end = rest.find('\n');
+        ASSERT_NE(end, std::string::npos) << rest;
+        std::string refusal = rest.substr(0, end);
+        rest.erase(0, end + 1);
+        int line = 0, used = 0;
+        ASSERT_EQ(sscanf(refusal.c_str(), "Line: %d, Illegal move: %n", &line, &used), 1) << refusal;
+        ASSERT_GT(used, 0) << refusal;
         EXPECT_GE(line, previous);
         EXPECT_LE(line, lines);
         previous = line;
         refusals++;
-        rest = m.suffix();
     }
     EXPECT_GT(refusals, 0);
 }

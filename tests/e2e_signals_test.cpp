@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
