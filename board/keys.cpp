@@ -72,7 +72,8 @@ void generateKeys() {
 }
 
 int loadKeyFile() {
-    FILE* file = fopen(bookPath("bookc.bin"), "rb");
+    const char* path = bookPath("bookc.bin");
+    FILE* file = fopen(path, "rb");
     if (!file) return 0;
     bool complete = true;
     forEachKeyInFileOrder([&](uint64_t& key) {
@@ -85,8 +86,12 @@ int loadKeyFile() {
         for (int i = 7; i >= 0; i--) key = (key << 8) | bytes[i];
     });
     fclose(file);
-    // A short key file would give a book the wrong keys: refuse to start.
-    if (!complete) exit(1);
+    // A short key file would give a book the wrong keys: refuse to start,
+    // and say why on standard error (standard output belongs to the GUI).
+    if (!complete) {
+        fprintf(stderr, "Key file %s is shorter than %d bytes or unreadable.\n", path, keyFileSize);
+        exit(1);
+    }
     return 1;
 }
 

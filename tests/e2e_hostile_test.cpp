@@ -168,13 +168,15 @@ TEST(HostileFiles, KeyFileThatCannotBeRead) {
         remove(dir.file("bookc.bin").c_str());
 
         // A directory opens but yields no key: like a short key file, the
-        // program stops at once rather than run with keys no book was made
-        // with.
+        // program stops at once, saying why, rather than run with keys no
+        // book was made with.
         ASSERT_EQ(mkdir(dir.file("bookc.bin").c_str(), 0700), 0);
         ProgramResult directory = runSession(engine, dir.path, firstMoveSession);
         EXPECT_EQ(directory.termSignal, 0);
         EXPECT_EQ(directory.exitCode, 1);
         EXPECT_EQ(directory.out, "");
+        EXPECT_NE(directory.err.find("Key file bookc.bin is shorter than 6144 bytes or unreadable."),
+                  std::string::npos) << directory.err;
     }
 }
 

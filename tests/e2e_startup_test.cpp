@@ -175,6 +175,7 @@ TEST(Startup, KeyFileLength) {
         ProgramResult shortKeys = runSession(engine, dir.path, "quit\n", {"-h", "1"}, {{"ORVEKHOME", home}});
         EXPECT_EQ(shortKeys.exitCode, 1) << engine.name;
         EXPECT_EQ(shortKeys.out, "");
+        EXPECT_EQ(shortKeys.err, "Key file " + home + "/bookc.bin is shorter than 6144 bytes or unreadable.\n");
 
         writeFile(dir.file("home/bookc.bin"), std::string(6150, '\x5a'));
         ProgramResult longKeys = runSession(engine, dir.path, "quit\n", {"-h", "1"}, {{"ORVEKHOME", home + "/"}});
