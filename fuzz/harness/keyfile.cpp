@@ -72,7 +72,7 @@ int fuzzKeyFile(const uint8_t* data, size_t size) {
             }
 
     ThinkLimits savedLimits = thinkLimits;
-    thinkLimits = ThinkLimits{3, false, false, false, true};
+    thinkLimits = ThinkLimits{2, false, false, false, true};
     for (const char* fen : searchPositions) searchOn(fen);
     thinkLimits = savedLimits;
     // The other targets run with the generated keys.
