@@ -1,6 +1,7 @@
 // What the main loop does with every token: the board editor, the commands,
 // "undo", the user's move, and the engine's reply with the game-end tests,
 // the search, the summary lines and the statistics.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -224,7 +225,10 @@ void reportMove(int result, int elapsed) {
     principalVariationText(line, sizeof line);
 
     if (!frontEnd.xboardMode) {
-        frontEnd.time -= 100 * (elapsed / 100);
+        // Whole seconds come off the console clock; a clock set near the
+        // bottom of the int range stops there instead of wrapping.
+        int used = 100 * (elapsed / 100);
+        frontEnd.time = frontEnd.time < INT_MIN + used ? INT_MIN : frontEnd.time - used;
         printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
         logLine("d: %d s: %3.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
     } else if (result == bookMoveScore) {
