@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/makemove.h"
 #include "board/tables.h"
 
 namespace {
@@ -172,4 +173,19 @@ void generateQuietMoves(int side, MoveList& list) {
         pawnSteps(list, single, ((single & pos.rank6Mask) << 8) & empty, 8);
         pieceMoves<King>(list, pos.blackKing, empty);
     }
+}
+
+void generateLegalMoves(int ply, int side, MoveList& list) {
+    list.count = 0;
+    generateCaptures(ply, side, list);
+    generateQuietMoves(side, list);
+    int kept = 0;
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry entry = list.entries[i];
+        makeMove(ply, entry, side);
+        bool legal = !inCheck(side);
+        unmakeMove(entry, side);
+        if (legal) list.entries[kept++] = entry;
+    }
+    list.count = kept;
 }

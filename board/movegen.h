@@ -12,3 +12,8 @@ inline void appendMove(MoveList& list, MoveEntry entry) {
 // ply selects the en-passant square that applies (epSquare*[ply]).
 void generateCaptures(int ply, int side, MoveList& list);
 void generateQuietMoves(int side, MoveList& list);
+
+// Every legal move of `side` at search ply `ply`, captures first, in the
+// generators' order: each pseudo-legal move is tried and kept unless it
+// leaves the mover's king attacked.
+void generateLegalMoves(int ply, int side, MoveList& list);

@@ -185,14 +185,6 @@ bool drawByRule() {
     return position.fiftyCount > 99 || insufficientMaterial() || thirdRepetition();
 }
 
-// Keeps the legal moves of `side` at the front of the list, in their order.
-void keepLegalMoves(MoveList& list, int side) {
-    int legal = 0;
-    for (int i = 0; i < list.count; i++)
-        if (!leavesKingAttacked(1, list.entries[i], side)) list.entries[legal++] = list.entries[i];
-    list.count = legal;
-}
-
 bool announce(char* output, const char* result) {
     snprintf(output, outputTextSize, "%s", result);
     logText(output);
@@ -263,10 +255,7 @@ bool replyStep(char* output) {
     if (!positionIsSane()) return announce(output, "Illegal position");
 
     static MoveList legal;
-    legal.count = 0;
-    generateCaptures(1, side, legal);
-    generateQuietMoves(side, legal);
-    keepLegalMoves(legal, side);
+    generateLegalMoves(1, side, legal);
 
     if (legal.count == 0) {
         if (inCheck(side)) return announce(output, side == White ? "0-1 {Black mates}" : "1-0 {White mates}");

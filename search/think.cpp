@@ -48,23 +48,6 @@ void noteNodes(int count) {
     searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + (uint32_t)count);
 }
 
-// Generates the moves of `side` into the root list and keeps the legal ones.
-void buildRootList(int side) {
-    MoveList& list = rootList();
-    list.count = 0;
-    generateCaptures(1, side, list);
-    generateQuietMoves(side, list);
-    int kept = 0;
-    for (int i = 0; i < list.count; i++) {
-        MoveEntry e = list.entries[i];
-        makeMove(1, e, side);
-        bool legal = !inCheck(side);
-        unmakeMove(e, side);
-        if (legal) list.entries[kept++] = e;
-    }
-    list.count = kept;
-}
-
 // Static score after each move, from the mover's side, less the capturer's
 // value so that cheap captures come first among equals.
 void prescoreRootMoves(int side) {
@@ -214,7 +197,7 @@ void clearSearchState() {
 
 int think(int side) {
     clearMoveCounters();
-    buildRootList(side);
+    generateLegalMoves(1, side, rootList());
     MoveList& list = rootList();
     if (thinkLimits.useBook && probeBook(side, list)) return bookScore;
 

@@ -197,19 +197,8 @@ void endCapture() {
 // ---- Moves ----
 
 void legalMoves(int side, MoveList& list, int p) {
-    list.count = 0;
+    generateLegalMoves(p, side, list);
     list.cursor = 0;
-    generateCaptures(p, side, list);
-    generateQuietMoves(side, list);
-    int kept = 0;
-    for (int i = 0; i < list.count; i++) {
-        MoveEntry e = list.entries[i];
-        makeMove(p, e, side);
-        bool legal = !inCheck(side);
-        unmakeMove(e, side);
-        if (legal) list.entries[kept++] = e;
-    }
-    list.count = kept;
 }
 
 // ---- Invariants ----
