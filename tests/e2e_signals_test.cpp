@@ -26,14 +26,6 @@ namespace {
 const char* const longClock = "time 1000000\n";
 const int hangLimitMs = 10000;
 
-ProgramRun engineRun(const EngineProgram& engine, const ScratchDir& dir) {
-    ProgramRun run;
-    run.program = engine.path;
-    run.args = {"-h", "1"};
-    run.workDir = dir.path;
-    return run;
-}
-
 // Waits until the search reports an iteration of `depth` after byte `from`:
 // a thinking line in xboard mode, the progress mark at the console.
 bool searchReached(InteractiveProgram& program, size_t from, int depth, bool xboard) {
@@ -58,7 +50,7 @@ TEST(Signals, InterruptDuringASearchPlaysTheMoveAtOnce) {
         for (const Case& c : cases) {
             SCOPED_TRACE(engine.name + (c.xboard ? " xboard " : " console ") + strsignal(c.signal));
             ScratchDir dir;
-            InteractiveProgram program(engineRun(engine, dir));
+            InteractiveProgram program(engineRun(engine, dir.path));
             size_t start = program.output().size();
             program.send(c.xboard ? std::string("xboard\nnew\n") + longClock + "go\n" : std::string(longClock) + "e2e4\n");
             ASSERT_TRUE(searchReached(program, start, 2, c.xboard)) << program.output();
@@ -88,7 +80,7 @@ TEST(Signals, InterruptWhileWaitingIsForgottenByTheNextSearch) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
         ScratchDir dir;
-        InteractiveProgram program(engineRun(engine, dir));
+        InteractiveProgram program(engineRun(engine, dir.path));
         program.send("xboard\nprotover 2\n");
         ASSERT_NE(program.waitForOutput("feature done=1\n", 0, hangLimitMs), std::string::npos);
         // Both arrive before the next input, so both are handled before it.
@@ -112,7 +104,7 @@ TEST(Signals, InputClosedDuringASearchEndsTheProgram) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
         ScratchDir dir;
-        InteractiveProgram program(engineRun(engine, dir));
+        InteractiveProgram program(engineRun(engine, dir.path));
         program.send(std::string("xboard\nnew\n") + longClock + "go\n");
         ASSERT_TRUE(searchReached(program, 0, 2, true)) << program.output();
         size_t before = program.output().size();

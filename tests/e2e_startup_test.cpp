@@ -193,11 +193,7 @@ TEST(Startup, KeyFileLength) {
 TEST(Startup, InterruptWhileWaitingDoesNotEndTheProgram) {
     for (const EngineProgram& engine : enginePrograms()) {
         ScratchDir dir;
-        ProgramRun run;
-        run.program = engine.path;
-        run.args = {"-h", "1"};
-        run.workDir = dir.path;
-        InteractiveProgram program(run);
+        InteractiveProgram program(engineRun(engine, dir.path));
         ASSERT_NE(program.waitForOutput("Blanc (1): "), std::string::npos) << engine.name;
         program.sendSignal(SIGINT);
         program.sendSignal(SIGTERM);

@@ -159,11 +159,7 @@ TEST(Xboard, StatusRequestWhileAnalysing) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
         ScratchDir dir;
-        ProgramRun run;
-        run.program = engine.path;
-        run.args = {"-h", "1"};
-        run.workDir = dir.path;
-        InteractiveProgram program(run);
+        InteractiveProgram program(engineRun(engine, dir.path));
         program.send("xboard\nprotover 2\nnew\nanalyze\ne2e4\n");
         size_t searching = program.waitForOutput("stat01: ");
         ASSERT_NE(searching, std::string::npos) << program.output();
@@ -194,11 +190,7 @@ TEST(Xboard, InputEndsTheSearchAndIsReadNext) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
         ScratchDir dir;
-        ProgramRun run;
-        run.program = engine.path;
-        run.args = {"-h", "1"};
-        run.workDir = dir.path;
-        InteractiveProgram program(run);
+        InteractiveProgram program(engineRun(engine, dir.path));
         // A long clock: only the input can end this search soon.
         program.send("xboard\nnew\nlevel 40 60 0\ntime 360000\nd2d4\n");
         ASSERT_TRUE(program.waitUntil([](const std::string& out) {

@@ -21,11 +21,17 @@ const char* const smallTableLines =
 ProgramResult runSession(const EngineProgram& engine, const std::string& dir, const std::string& input,
                          std::vector<std::string> args,
                          std::vector<std::pair<std::string, std::string>> env) {
-    ProgramRun run;
-    run.program = engine.path;
+    ProgramRun run = engineRun(engine, dir);
     run.args = std::move(args);
     run.input = input;
-    run.workDir = dir;
     run.env = std::move(env);
     return runProgram(run);
+}
+
+ProgramRun engineRun(const EngineProgram& engine, const std::string& dir) {
+    ProgramRun run;
+    run.program = engine.path;
+    run.args = {"-h", "1"};
+    run.workDir = dir;
+    return run;
 }

@@ -18,6 +18,9 @@ extern const char* const engineBanner;
 // The table lines of "-h 1", the size the sessions run with.
 extern const char* const smallTableLines;
 
+// The engine started in dir with the small table ("-h 1"), no input yet.
+ProgramRun engineRun(const EngineProgram& engine, const std::string& dir);
+
 // Runs a program in dir with the given input and arguments.
 ProgramResult runSession(const EngineProgram& engine, const std::string& dir, const std::string& input,
                          std::vector<std::string> args = {"-h", "1"},
