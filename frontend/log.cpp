@@ -2,9 +2,13 @@
 // open and close so that the file can be read while the engine runs.
 #include "frontend/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "board/position.h"
 #include "platform/dirlist.h"
@@ -21,16 +25,38 @@ static int logNumber(const std::string& name) {
     return number;
 }
 
+// When the directory cannot be listed, the numbers in use are unknown: the
+// first name from `first` on that can be created anew is taken, so that no
+// earlier game's log is ever appended to. Without one, nothing is logged.
+static void claimFreshLogFile(int first) {
+    for (int number = first; number <= 9999; number++) {
+        snprintf(logFileName, sizeof logFileName, "game.%03d", number);
+        int fd = open(logFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    logFileName[0] = '\0';
+}
+
 void chooseLogFile() {
+    std::vector<std::string> names;
+    bool listed = listFilesWithPrefix(".", "game.", names);
     int highest = 0;
-    for (const std::string& name : listFilesWithPrefix(".", "game.")) {
+    for (const std::string& name : names) {
         int number = logNumber(name);
         if (number > highest) highest = number;
     }
-    snprintf(logFileName, sizeof logFileName, "game.%03d", highest + 1);
+    if (listed)
+        snprintf(logFileName, sizeof logFileName, "game.%03d", highest + 1);
+    else
+        claimFreshLogFile(highest + 1);
 }
 
 static void appendLine(const char* line) {
+    if (!logFileName[0]) return;  // no log could be claimed
     FILE* file = fopen(logFileName, "a");
     if (!file) return;  // no log this time; the engine plays on
     fputs(line, file);

@@ -5,4 +5,6 @@
 #include <string>
 #include <vector>
 
-std::vector<std::string> listFilesWithPrefix(const char* directory, const char* prefix);
+// Appends the matching names to `names`. False when the directory could not
+// be listed to its end: an unreadable directory is not an empty one.
+bool listFilesWithPrefix(const char* directory, const char* prefix, std::vector<std::string>& names);

@@ -17,6 +17,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "support/engines.h"
+#include "support/launcher.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"
 
@@ -223,10 +224,13 @@ ProgramResult runInReadOnlyDirectory(const std::string& program, const std::stri
     ProgramRun run;
     run.program = "/usr/bin/unshare";
     run.args = {"-m", "/bin/sh", "-c",
-                "mount --bind \"$1\" \"$1\" 2>/dev/null && mount -o remount,ro,bind \"$1\" \"$1\" 2>/dev/null "
-                "&& cd \"$1\" || exit 77; exec \"$0\" -h 1",
-                program, dir};
+                "mount --bind \"$0\" \"$0\" 2>/dev/null && mount -o remount,ro,bind \"$0\" \"$0\" 2>/dev/null "
+                "&& cd \"$0\" || exit 77; exec \"$@\"",
+                dir};
+    for (const std::string& word : launchCommand(program)) run.args.push_back(word);
+    run.args.insert(run.args.end(), {"-h", "1"});
     run.input = input;
+    run.timeoutMs = launchTimeout(program, run.timeoutMs);
     return runProgram(run);
 }
 
@@ -248,6 +252,38 @@ TEST(HostileFiles, ReadOnlyWorkingDirectory) {
         EXPECT_NE(r.out.find("Allocating memory...\n......\n"), std::string::npos) << r.out;
         EXPECT_EQ(countOccurrences(r.out, "\nmove "), 2) << r.out;
         EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"games.txt"});
+    }
+}
+
+// A working directory that can be written but not listed: the numbers in use
+// are unknown, so the engine must take names that do not exist yet and never
+// append to an earlier game's log.
+TEST(HostileFiles, WorkingDirectoryThatCannotBeListed) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        writeFile(dir.file("game.001"), "old one\n");
+        writeFile(dir.file("game.002"), "old two\n");
+        // Write and search permission only; as root, the engine runs as
+        // nobody, for whom that holds.
+        if (getuid() == 0) {
+            ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(dir.path.c_str(), 0333), 0);
+        ProgramRun run = engineRun(engine, dir.path);
+        run.unprivileged = true;
+        run.input = "xboard\ngo\nquit\n";
+        ProgramResult r = runProgram(run);
+        ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(countOccurrences(r.out, "\nmove "), 1) << r.out;
+        EXPECT_EQ(readFile(dir.file("game.001")), "old one\n");
+        EXPECT_EQ(readFile(dir.file("game.002")), "old two\n");
+        EXPECT_EQ(readFile(dir.file("game.003")).rfind("entree: xboard\n", 0), 0u);
+        std::string second = readFile(dir.file("game.004"));
+        EXPECT_EQ(second.rfind("Demarrage.\n", 0), 0u) << second;
+        EXPECT_NE(second.find("entree: quit\n"), std::string::npos);
+        EXPECT_FALSE(fileExists(dir.file("game.005")));
     }
 }
 
