@@ -33,6 +33,16 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# Kernels built without 32-bit support refuse the 32-bit programs ("Exec
+# format error"); the tests then run them under qemu-i386.
+need_32bit_emulator() {  # need_32bit_emulator DIR
+  local tool="$1/orvek-tool32"
+  [ -x "$tool" ] || return 0
+  "$tool" perft 1 >/dev/null 2>&1 && return 0
+  echo "note: this kernel refuses 32-bit programs; the tests run them under qemu-i386" >&2
+  install_missing OPTIONAL qemu-user
+}
+
 case "${1:-play}" in
   play)
     build build
@@ -41,7 +51,9 @@ case "${1:-play}" in
     ;;
   test)
     build build
+    need_32bit_emulator build
     (cd build && ctest --output-on-failure -j "$jobs")
+    echo "$(sed -n 3p build/run32.txt 2>/dev/null)"
     if [ "${2:-}" != "--quick" ]; then
       build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -8,21 +8,19 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/engines.h"
+#include "support/launcher.h"
 #include "support/runner.h"
 
 namespace {
 
 std::vector<std::string> engines() {
-    std::vector<std::string> e = {ORVEK64_PATH};
-    if (std::string(ORVEK32_PATH) != "") e.push_back(ORVEK32_PATH);
+    std::vector<std::string> e;
+    for (const EngineProgram& engine : enginePrograms()) e.push_back(engine.path);
     return e;
 }
 
-std::vector<std::string> tools() {
-    std::vector<std::string> t = {ORVEK_TOOL_PATH};
-    if (std::string(ORVEK_TOOL32_PATH) != "") t.push_back(ORVEK_TOOL32_PATH);
-    return t;
-}
+std::vector<std::string> tools() { return toolPrograms(); }
 
 std::string repeat(const std::string& text, int times) {
     std::string all;

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "support/engines.h"
+#include "support/launcher.h"
+#include "support/runner.h"
+
 namespace {
 
 struct Outcome {
@@ -22,13 +26,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class EvalToolTest : public ::testing::Test {
 protected:
@@ -48,11 +45,7 @@ protected:
         if (system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << scratch;
     }
 
-    static std::vector<std::string> tools() {
-        std::vector<std::string> t = {ORVEK_TOOL_PATH};
-        if (std::string(ORVEK_TOOL32_PATH) != "") t.push_back(ORVEK_TOOL32_PATH);
-        return t;
-    }
+    static std::vector<std::string> tools() { return toolPrograms(); }
 
     Outcome run(const std::string& tool, const std::vector<std::string>& args) {
         std::string outPath = captureDir + "/out", errPath = captureDir + "/err";
@@ -65,11 +58,12 @@ protected:
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
+            std::vector<std::string> command = launchCommand(tool);
+            command.insert(command.end(), args.begin(), args.end());
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(tool.c_str()));
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(tool.c_str(), argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         int status = 0;

@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/engines.h"
+#include "support/launcher.h"
 #include "support/runner.h"
 
 namespace {
 
 const char* const mateInTwo = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1";
 
-std::vector<std::string> tools() {
-    std::vector<std::string> t = {ORVEK_TOOL_PATH};
-    if (std::string(ORVEK_TOOL32_PATH) != "") t.push_back(ORVEK_TOOL32_PATH);
-    return t;
-}
+std::vector<std::string> tools() { return toolPrograms(); }
 
 ProgramResult runTool(const std::string& tool, const std::vector<std::string>& args,
                       const ScratchDir& dir) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/engines.h"
+#include "support/launcher.h"
 #include "support/runner.h"
 
 extern char** environ;
@@ -133,8 +134,11 @@ struct ReaderlessEngine {
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
-        std::string program = engine.path, size = "1", option = "-h";
-        char* argv[] = {&program[0], &option[0], &size[0], nullptr};
+        std::vector<std::string> command = launchCommand(engine.path);
+        command.insert(command.end(), {"-h", "1"});
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
         signal(SIGPIPE, SIG_IGN);   // the test's own writes to a dead engine
         pid = fork();
         if (pid == 0) {
@@ -144,7 +148,7 @@ struct ReaderlessEngine {
             dup2(nowhere, 2);
             signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
             if (chdir(dir.path.c_str()) != 0) _exit(126);
-            execve(argv[0], argv, envp.data());
+            execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(in[0]);

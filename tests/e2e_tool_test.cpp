@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/engines.h"
+#include "support/launcher.h"
 #include "support/runner.h"
 
 namespace {
-
-std::vector<std::string> toolPrograms() {
-    std::vector<std::string> programs = {ORVEK_TOOL_PATH};
-    if (std::string(ORVEK_TOOL32_PATH) != "") programs.push_back(ORVEK_TOOL32_PATH);
-    return programs;
-}
 
 ProgramResult runTool(const std::string& program, const std::vector<std::string>& args) {
     static ScratchDir scratch;   // the tool must not depend on (or write to) its directory

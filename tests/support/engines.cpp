@@ -1,10 +1,17 @@
 #include "support/engines.h"
 
+#include "support/launcher.h"
+
 std::vector<EngineProgram> enginePrograms() {
     std::vector<EngineProgram> programs = {{"orvek64", ORVEK64_PATH}};
-    std::string path32 = ORVEK32_PATH;
-    if (!path32.empty()) programs.push_back({"orvek32", path32});
+    if (programs32Runnable()) programs.push_back({"orvek32", ORVEK32_PATH});
     return programs;
+}
+
+std::vector<std::string> toolPrograms() {
+    std::vector<std::string> tools = {ORVEK_TOOL_PATH};
+    if (programs32Runnable()) tools.push_back(ORVEK_TOOL32_PATH);
+    return tools;
 }
 
 const char* const engineBanner =

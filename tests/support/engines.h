@@ -11,8 +11,11 @@ struct EngineProgram {
     std::string path;
 };
 
-// orvek64, and orvek32 when it is built.
+// orvek64, and orvek32 when it is built and can run here (else the test is
+// marked skipped, with the reason).
 std::vector<EngineProgram> enginePrograms();
+// orvek-tool, and orvek-tool32 on the same terms.
+std::vector<std::string> toolPrograms();
 
 extern const char* const engineBanner;
 // The table lines of "-h 1", the size the sessions run with.

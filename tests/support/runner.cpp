@@ -1,5 +1,7 @@
 #include "support/runner.h"
 
+#include "support/launcher.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,11 +13,14 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+const unsigned nobodyId = 65534;
 
 namespace {
 
@@ -43,9 +48,11 @@ std::vector<std::string> childEnvironment(const ProgramRun& run) {
 int spawn(const ProgramRun& run, int in, int out, int err) {
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> env = childEnvironment(run);
+    std::vector<std::string> command = run.direct ? std::vector<std::string>{run.program}
+                                                  : launchCommand(run.program);
+    command.insert(command.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv, envp;
-    argv.push_back(const_cast<char*>(run.program.c_str()));
-    for (auto& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -57,7 +64,10 @@ int spawn(const ProgramRun& run, int in, int out, int err) {
         dup2(err, 2);
         signal(SIGPIPE, SIG_DFL);
         if (!run.workDir.empty() && chdir(run.workDir.c_str()) != 0) _exit(126);
-        execve(run.program.c_str(), argv.data(), envp.data());
+        if (run.unprivileged && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 ||
+                                                  setuid(nobodyId) != 0))
+            _exit(126);
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
@@ -107,7 +117,8 @@ ProgramResult runProgram(const ProgramRun& run) {
         close(inFd);
         inFd = -1;
     }
-    auto deadline = Clock::now() + std::chrono::milliseconds(run.timeoutMs);
+    int timeoutMs = run.direct ? run.timeoutMs : launchTimeout(run.program, run.timeoutMs);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[3];
         int count = 0;
@@ -150,6 +161,7 @@ InteractiveProgram::InteractiveProgram(const ProgramRun& run) {
     makePipe(out);
     makePipe(err);
     pid_ = spawn(run, in[0], out[1], err[1]);
+    if (!run.direct) timeScale_ = launchTimeout(run.program, 1);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -194,7 +206,7 @@ bool InteractiveProgram::pump(int waitMs) {
 }
 
 size_t InteractiveProgram::waitForOutput(const std::string& text, size_t from, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs * timeScale_);
     for (;;) {
         size_t at = result_.out.size() >= from ? result_.out.find(text, from) : std::string::npos;
         if (at != std::string::npos) return at;
@@ -207,7 +219,7 @@ size_t InteractiveProgram::waitForOutput(const std::string& text, size_t from, i
 }
 
 bool InteractiveProgram::waitUntil(const std::function<bool(const std::string&)>& holds, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs * timeScale_);
     for (;;) {
         if (holds(result_.out)) return true;
         int left = msLeft(deadline);
@@ -227,7 +239,7 @@ void InteractiveProgram::sendSignal(int signal) {
 
 ProgramResult InteractiveProgram::finish(int timeoutMs) {
     closeInput();
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs * timeScale_);
     while (pump(50)) {
         if (msLeft(deadline) == 0) {
             result_.timedOut = true;

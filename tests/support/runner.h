@@ -15,7 +15,12 @@ struct ProgramRun {
     std::string workDir;    // empty: the test's own working directory
     // Set in the child's environment; ORVEKHOME is always removed first.
     std::vector<std::pair<std::string, std::string>> env;
-    int timeoutMs = 60000;
+    int timeoutMs = 60000;  // ten times as long for an emulated program
+    // Start `program` itself, never through the 32-bit launcher.
+    bool direct = false;
+    // When the tests run as root, run the program as the unprivileged user
+    // nobody, for whom permissions hold.
+    bool unprivileged = false;
 };
 
 struct ProgramResult {
@@ -56,6 +61,7 @@ private:
     // Reads what is there; waits at most waitMs. False once both outputs closed.
     bool pump(int waitMs);
     int pid_ = -1;
+    int timeScale_ = 1;     // ten for an emulated program
     int inFd_ = -1, outFd_ = -1, errFd_ = -1;
     ProgramResult result_;
 };

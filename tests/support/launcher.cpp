@@ -1,0 +1,113 @@
+#include "support/launcher.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "support/runner.h"
+
+namespace {
+
+// orvek-tool32 counting the moves of the start position, started natively
+// (no emulator given) or under the emulator.
+bool tool32Runs(const std::string& emulator) {
+    ProgramRun run;
+    run.program = emulator.empty() ? ORVEK_TOOL32_PATH : emulator;
+    if (!emulator.empty()) run.args.push_back(ORVEK_TOOL32_PATH);
+    run.args.insert(run.args.end(), {"perft", "1"});
+    run.direct = true;
+    ProgramResult r = runProgram(run);
+    return r.exitCode == 0 && r.out.find("nodes 20\n") != std::string::npos;
+}
+
+bool emulatorOnPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+    const char* path = getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+Launcher32 emulatedBy(const std::string& emulator, const std::string& why) {
+    Launcher32 l;
+    if (!emulatorOnPath(emulator)) {
+        l.reason = why + " and the emulator " + emulator + " is not installed (Debian package qemu-user)";
+    } else if (!tool32Runs(emulator)) {
+        l.reason = why + " and orvek-tool32 does not run under " + emulator;
+    } else {
+        l.mode = Launcher32::emulated;
+        l.emulator = emulator;
+        l.reason = "32-bit programs run under " + emulator + " (" + why + ")";
+    }
+    return l;
+}
+
+}  // namespace
+
+Launcher32 probeLauncher32() {
+    Launcher32 l;
+    if (std::string(ORVEK_TOOL32_PATH).empty()) {
+        l.reason = "the 32-bit programs are not built (ORVEK_BUILD_32=OFF)";
+        return l;
+    }
+    const char* forced = getenv("ORVEK_RUN32");
+    std::string choice = forced ? forced : "";
+    if (!choice.empty() && choice != "native") return emulatedBy(choice, "ORVEK_RUN32=" + choice);
+    if (tool32Runs("")) {
+        l.mode = Launcher32::native;
+        l.reason = "32-bit programs run natively";
+        return l;
+    }
+    if (choice == "native") {
+        l.reason = "ORVEK_RUN32=native, but this kernel refuses 32-bit programs";
+        return l;
+    }
+    return emulatedBy("qemu-i386", "this kernel refuses 32-bit programs");
+}
+
+std::string launcher32File() { return std::string(ORVEK_BINARY_DIR) + "/run32.txt"; }
+
+const Launcher32& launcher32() {
+    static const Launcher32 found = [] {
+        Launcher32 l;
+        std::ifstream file(launcher32File());
+        int mode = -1;
+        if (file >> mode && mode >= Launcher32::native && mode <= Launcher32::unavailable) {
+            file.ignore(1);
+            std::getline(file, l.emulator);
+            std::getline(file, l.reason);
+            l.mode = (Launcher32::Mode)mode;
+            return l;
+        }
+        return probeLauncher32();
+    }();
+    return found;
+}
+
+bool isProgram32(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[5] = {};
+    file.read(header, sizeof header);
+    return file && header[0] == 0x7f && header[1] == 'E' && header[2] == 'L' && header[3] == 'F' &&
+           header[4] == 1;   // ELFCLASS32
+}
+
+std::vector<std::string> launchCommand(const std::string& program) {
+    if (isProgram32(program) && launcher32().mode == Launcher32::emulated)
+        return {launcher32().emulator, program};
+    return {program};
+}
+
+int launchTimeout(const std::string& program, int ms) {
+    return launchCommand(program).size() > 1 ? ms * 10 : ms;
+}
+
+bool programs32Runnable() {
+    if (std::string(ORVEK_TOOL32_PATH).empty()) return false;   // not built: nothing to run
+    if (launcher32().mode != Launcher32::unavailable) return true;
+    [] { GTEST_SKIP() << "32-bit programs not run: " << launcher32().reason; }();
+    return false;
+}
