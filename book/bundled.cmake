@@ -1,6 +1,6 @@
 # The bundled opening book. The engine's own "createbook" turns the game text
 # in book/data into book.bin and bookc.bin in the build directory, as part of
-# the default build; they are installed into share/orvek.
+# the default build; cmake/install.cmake installs them.
 #
 # The same file is the build step's script (cmake -P) when it is run with
 # ENGINE, SOURCE, WORK and OUT set.
@@ -54,4 +54,3 @@ add_custom_command(
   COMMENT "Building the bundled opening book"
   VERBATIM)
 add_custom_target(orvek_book ALL DEPENDS ${ORVEK_BOOK_FILES})
-install(FILES ${ORVEK_BOOK_FILES} DESTINATION share/orvek)

@@ -33,8 +33,13 @@ const char* const bannerLine = "Orvek v2.2.2 ZK\n";
 // The millisecond tick counter divided by 10.
 int centiseconds();
 
-// Path of a book file: the name inside ORVEKHOME's directory, or the bare
-// name when ORVEKHOME is not set. The result lives in a static buffer.
+// Sets bookDirectory at start-up: ORVEKHOME when it is set; else empty (the
+// working directory) when the working directory holds book.bin or bookc.bin;
+// else the data directory installed with the program, when it exists.
+void chooseBookDirectory();
+
+// Path of a book file: the name inside bookDirectory, or the bare name when
+// bookDirectory is empty. The result lives in a static buffer.
 const char* bookPath(const char* name);
 
 // Sets the front-end record to its start-up values.

@@ -1,23 +1,33 @@
 // The per-game debug log: one file per game, each line appended with its own
-// open and close so that the file can be read while the engine runs.
+// open and close so that the file can be read while the engine runs; in the
+// working directory, in a directory of the user's choice, or nowhere.
 #include "frontend/log.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "board/position.h"
 #include "platform/dirlist.h"
 
-char logFileName[256] = "game.001";
+char logFileName[logPathSize] = "game.001";
+
+namespace {
+
+bool logOff = false;
+// The chosen directory, with its trailing "/"; empty for the working
+// directory, whose logs keep their bare names.
+char logDirectory[logPathSize - 16] = "";
 
 // The number a log file carries in its last three characters: their leading
 // digits, 0 when there are none (so game.1000 counts as 0).
-static int logNumber(const std::string& name) {
+int logNumber(const std::string& name) {
     int number = 0;
     if (name.size() < 3) return 0;
     for (size_t i = name.size() - 3; i < name.size() && name[i] >= '0' && name[i] <= '9'; i++)
@@ -25,12 +35,16 @@ static int logNumber(const std::string& name) {
     return number;
 }
 
+void nameLogFile(int number) {
+    snprintf(logFileName, sizeof logFileName, "%sgame.%03d", logDirectory, number);
+}
+
 // When the directory cannot be listed, the numbers in use are unknown: the
 // first name from `first` on that can be created anew is taken, so that no
 // earlier game's log is ever appended to. Without one, nothing is logged.
-static void claimFreshLogFile(int first) {
+void claimFreshLogFile(int first) {
     for (int number = first; number <= 9999; number++) {
-        snprintf(logFileName, sizeof logFileName, "game.%03d", number);
+        nameLogFile(number);
         int fd = open(logFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             close(fd);
@@ -41,16 +55,49 @@ static void claimFreshLogFile(int first) {
     logFileName[0] = '\0';
 }
 
+bool refuseLogDirectory(const char* directory, const char* reason) {
+    fprintf(stderr, "Log directory %s cannot be used (%s); no debug log is written.\n", directory, reason);
+    logOff = true;
+    logFileName[0] = '\0';
+    return false;
+}
+
+}  // namespace
+
+bool setLogPlace(const char* setting) {
+    logOff = false;
+    logDirectory[0] = '\0';
+    if (!setting || !setting[0]) return true;
+    if (strcmp(setting, "off") == 0) {
+        logOff = true;
+        logFileName[0] = '\0';
+        return true;
+    }
+    size_t length = strlen(setting);
+    if (length + 1 >= sizeof logDirectory) return refuseLogDirectory(setting, "name too long");
+    struct stat info;
+    if (stat(setting, &info) != 0) return refuseLogDirectory(setting, strerror(errno));
+    if (!S_ISDIR(info.st_mode)) return refuseLogDirectory(setting, strerror(ENOTDIR));
+    // Listing is not needed (see claimFreshLogFile), creating files is.
+    if (access(setting, W_OK | X_OK) != 0) return refuseLogDirectory(setting, strerror(errno));
+    snprintf(logDirectory, sizeof logDirectory, "%s%s", setting, setting[length - 1] == '/' ? "" : "/");
+    return true;
+}
+
 void chooseLogFile() {
+    if (logOff) {
+        logFileName[0] = '\0';
+        return;
+    }
     std::vector<std::string> names;
-    bool listed = listFilesWithPrefix(".", "game.", names);
+    bool listed = listFilesWithPrefix(logDirectory[0] ? logDirectory : ".", "game.", names);
     int highest = 0;
     for (const std::string& name : names) {
         int number = logNumber(name);
         if (number > highest) highest = number;
     }
     if (listed)
-        snprintf(logFileName, sizeof logFileName, "game.%03d", highest + 1);
+        nameLogFile(highest + 1);
     else
         claimFreshLogFile(highest + 1);
 }

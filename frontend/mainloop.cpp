@@ -32,12 +32,28 @@ void installInterruptHandler() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void readBookDirectory() {
-    bookDirectory[0] = 0;
-    const char* home = getenv("ORVEKHOME");
-    // A longer value cannot be kept whole; a cut path would name another
-    // directory, so it counts as unset.
-    if (home && strlen(home) < sizeof bookDirectory) strcpy(bookDirectory, home);
+const char* const logOption = "-log";
+
+// Where the debug logs go: the last "-log" option's value, else ORVEKLOG.
+// A "-log" without a value leaves no usable place: no log, and a word why.
+// Like the size scan below, this one takes the argument after each option
+// as that option's value.
+void placeLogs(int argc, char** argv) {
+    const char* setting = getenv("ORVEKLOG");
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-h") == 0) {
+            i++;
+            continue;
+        }
+        if (strcmp(argv[i], logOption) != 0) continue;
+        if (i + 1 >= argc) {
+            fprintf(stderr, "Option %s needs a directory or \"off\"; no debug log is written.\n", logOption);
+            setLogPlace("off");
+            return;
+        }
+        setting = argv[++i];
+    }
+    setLogPlace(setting);
 }
 
 void printBanner() {
@@ -65,6 +81,10 @@ bool badTableSize() {
 bool createTableFromArguments(int argc, char** argv) {
     bool created = false;
     for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], logOption) == 0) {
+            i++;  // a directory, never a size
+            continue;
+        }
         if (strcmp(argv[i], "-h") != 0) continue;
         if (i + 1 >= argc) return badTableSize();
         int sizeMb = tableSizeArgument(argv[++i]);
@@ -96,8 +116,9 @@ bool readToken(char* token) {
 
 int runEngine(int argc, char** argv) {
     resetFrontEnd();
+    placeLogs(argc, argv);
     chooseLogFile();
-    readBookDirectory();
+    chooseBookDirectory();
     initKeys();
     resetPosition();
     setupPosition();

@@ -38,7 +38,7 @@ void makePipe(int fds[2]) {
 std::vector<std::string> childEnvironment(const ProgramRun& run) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++)
-        if (strncmp(*e, "ORVEKHOME=", 10) != 0) env.push_back(*e);
+        if (strncmp(*e, "ORVEKHOME=", 10) != 0 && strncmp(*e, "ORVEKLOG=", 9) != 0) env.push_back(*e);
     for (auto& kv : run.env) env.push_back(kv.first + "=" + kv.second);
     return env;
 }

@@ -13,7 +13,8 @@ struct ProgramRun {
     std::vector<std::string> args;
     std::string input;      // standard input, all of it there before the program starts
     std::string workDir;    // empty: the test's own working directory
-    // Set in the child's environment; ORVEKHOME is always removed first.
+    // Set in the child's environment; ORVEKHOME and ORVEKLOG are always
+    // removed first.
     std::vector<std::pair<std::string, std::string>> env;
     int timeoutMs = 60000;  // ten times as long for an emulated program
     // Start `program` itself, never through the 32-bit launcher.
