@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, then either starts the
-# engine at the console with the bundled opening book ("play") or runs the
+# engine at the console with the bundled opening book ("play"), runs the
 # whole test suite ("test": the release build's suite, then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer; "test --quick"
-# skips the sanitizer run).
+# skips the sanitizer run), or makes the Debian package and checks it with
+# lintian ("package").
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,8 +24,11 @@ install_missing() {  # install_missing REQUIRED|OPTIONAL PACKAGE...
 }
 
 install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchmark-dev
-# The GUI smoke match of the test suite plays under Debian's xboard, headless.
+# The GUI smoke match of the test suite plays under Debian's xboard, headless;
+# the package tests need Debian's packaging tools and lintian.
 [ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax
+[ "${1:-play}" = test ] && install_missing OPTIONAL dpkg-dev lintian
+[ "${1:-play}" = package ] && install_missing REQUIRED dpkg-dev && install_missing OPTIONAL lintian
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build() {  # build DIR [cmake options...]
@@ -59,8 +63,22 @@ case "${1:-play}" in
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")
     fi
     ;;
+  package)
+    build build
+    rm -f build/orvek_*.deb
+    (cd build && cpack -G DEB >/dev/null)
+    deb=$(ls build/orvek_*.deb)
+    if command -v lintian >/dev/null; then
+      # lintian warns when run as root; its verdict is what counts.
+      lintian --fail-on error "$deb" 2> >(grep -v 'root privileges' >&2)
+    else
+      echo "note: lintian is not installed; the package was not checked" >&2
+    fi
+    dpkg-deb -c "$deb"
+    echo "$deb"
+    ;;
   *)
-    echo "usage: ./build.sh [play|test [--quick]]" >&2
+    echo "usage: ./build.sh [play|test [--quick]|package]" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,8 @@
 # - the Debian package (`cpack -G DEB`, component "debian", never part of a
 #   plain install): the 64-bit programs in /usr/games, with `orvek` as the
 #   engine's everyday name, the book in /usr/share/games/orvek, the manual
-#   pages, the copyright file and the changelog.
+#   pages, the copyright file and the changelog, and the plugin file by which
+#   Debian's xboard registers the engine by itself.
 #
 # The engine finds its installed book relative to its own location (see
 # frontend/bookdir.cpp), so each layout keeps working wherever its prefix is
@@ -99,6 +100,8 @@ install(FILES "${ORVEK_STAGE}/orvek64.6.gz" "${ORVEK_STAGE}/orvek-tool.6.gz"
         DESTINATION ${ORVEK_DEB_MANDIR}/man6 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES "${CMAKE_SOURCE_DIR}/doc/debian/copyright" "${changelog}"
         DESTINATION ${ORVEK_DEB_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES "${CMAKE_SOURCE_DIR}/doc/debian/orvek.eng"
+        DESTINATION share/games/plugins/xboard COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(ORVEK_PACKAGE_MAINTAINER "Orvek developers <orvek@example.org>" CACHE STRING
     "Maintainer field of the Debian package")

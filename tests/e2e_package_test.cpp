@@ -88,6 +88,7 @@ TEST(DebianPackage, Files) {
                            "- usr/share/doc/orvek/copyright",
                            "- usr/share/games/orvek/book.bin",
                            "- usr/share/games/orvek/bookc.bin",
+                           "- usr/share/games/plugins/xboard/orvek.eng",
                            "- usr/share/man/man6/orvek-tool.6.gz",
                            "- usr/share/man/man6/orvek64.6.gz",
                            "l usr/games/orvek -> orvek64",
