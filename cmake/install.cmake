@@ -14,6 +14,11 @@
 
 include(GNUInstallDirs)
 
+# Installing and packaging take what is built (build first, as build.sh
+# does); cpack then never starts a build of its own, e.g. in the middle of
+# the test run that checks the package.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(ORVEK_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/orvek")
 set(ORVEK_DEB_BINDIR games)
 set(ORVEK_DEB_DATADIR share/games/orvek)
