@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +17,11 @@ const char* const replyToE4 = "xboard\nnew\ne2e4\nquit\n";
 
 // The text after "Book - " on the summary line of a book move, "" for none.
 std::string bookLine(const std::string& out) {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("\n0 0 [0-9]+ 0 Book - ([^\n]*)\n")) ? m[1].str() : "";
+    size_t at = out.find("\n0 0 ");
+    at = at == std::string::npos ? at : out.find(" 0 Book - ", at);
+    if (at == std::string::npos) return "";
+    size_t start = at + 10;
+    return out.substr(start, out.find('\n', start) - start);
 }
 
 // Installs the build into prefix; "" on success, else what went wrong.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -71,14 +70,17 @@ TEST(DebianPackage, Files) {
     ASSERT_EQ(package().failure, "");
     ProgramResult listing = shell("dpkg-deb -c '" + package().deb + "'");
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
-    // "MODE OWNER SIZE DATE TIME PATH[ -> TARGET]": everything but directories.
+    // "MODE OWNER SIZE DATE TIME ./PATH[ -> TARGET]": everything but directories.
     std::vector<std::string> entries;
     std::istringstream lines(listing.out);
-    std::regex entry("^(\\S)\\S+ root/root +\\d+ \\S+ \\S+ \\./(.*)$");
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
-        if (m[1] != "d") entries.push_back(m[1].str() + " " + m[2].str());
+        std::istringstream fields(line);
+        std::string mode, owner, size, date, time, path;
+        fields >> mode >> owner >> size >> date >> time >> std::ws;
+        std::getline(fields, path);
+        EXPECT_EQ(owner, "root/root") << line;
+        ASSERT_EQ(path.compare(0, 2, "./"), 0) << line;
+        if (mode[0] != 'd') entries.push_back(mode.substr(0, 1) + " " + path.substr(2));
     }
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{
