@@ -456,6 +456,43 @@ TEST_F(MovesTest, KingSideCastlingMovesBothMen) {
     EXPECT_EQ(changedSince(before, 1), "");
 }
 
+// Make and unmake tell castling by the same thing, the castle flag: a king
+// move between the castling squares without it moves the king alone, and
+// unmake gives back the position bit for bit.
+TEST_F(MovesTest, KingMoveWithoutTheCastleFlagMovesNoRook) {
+    struct KingCase {
+        const char* fen;
+        int from, to, side, rookHome;
+    };
+    const KingCase cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 62, White, 63},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 58, White, 56},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 6, Black, 7},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 2, Black, 0},
+    };
+    static Snapshot before;
+    for (const KingCase& c : cases) {
+        SCOPED_TRACE(c.to);
+        load(c.fen);
+        capture(before, 1);
+        MoveEntry step{buildMove(c.from, c.to, King), 0};
+        makeMove(1, step, c.side);
+        int sign = c.side ? 1 : -1;
+        EXPECT_EQ(position.board[c.to], sign * King);
+        EXPECT_EQ(position.board[c.rookHome], sign * Rook);
+        EXPECT_EQ(position.board[(c.from + c.to) / 2], 0);
+        unmakeMove(step, c.side);
+        EXPECT_EQ(changedSince(before, 1), "");
+        // With the flag the rook goes along, and comes back.
+        MoveEntry castle{step.move | castleFlag, 0};
+        makeMove(1, castle, c.side);
+        EXPECT_EQ(position.board[(c.from + c.to) / 2], sign * Rook);
+        EXPECT_EQ(position.board[c.rookHome], 0);
+        unmakeMove(castle, c.side);
+        EXPECT_EQ(changedSince(before, 1), "");
+    }
+}
+
 TEST_F(MovesTest, RookTakesRookInTheCornersLosesBothRights) {
     load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     makeMove(1, MoveEntry{buildMove(63, 7, Rook, Rook), 0}, White);
