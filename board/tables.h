@@ -33,15 +33,29 @@ void setupPosition();
 
 // One of the set squares of a nonzero bitboard; fixes the engine's visiting
 // order: bits 32..47, 48..63, 0..15, 16..31, highest first in each group.
+// The highest bit of each quarter is what highBit16 holds; the processor's
+// bit scan finds it without the 64 KiB table's cache misses.
+inline int highBitOf16(uint32_t x) { return 31 - __builtin_clz(x); }   // x nonzero
+
 inline int bitScan(Bitboard b) {
     uint32_t hi = (uint32_t)(b >> 32);
     uint32_t lo = (uint32_t)b;
     if (hi) {
-        if (hi & 0xFFFF) return 32 + highBit16[hi & 0xFFFF];
-        return 48 + highBit16[hi >> 16];
+        if (hi & 0xFFFF) return 32 + highBitOf16(hi & 0xFFFF);
+        return 48 + highBitOf16(hi >> 16);
     }
-    if (lo & 0xFFFF) return highBit16[lo & 0xFFFF];
-    return 16 + highBit16[lo >> 16];
+    if (lo & 0xFFFF) return highBitOf16(lo & 0xFFFF);
+    return 16 + highBitOf16((lo >> 16) | 1);   // an empty board gives 16, as the table did
+}
+
+// For loops whose order does not matter (sums): the lowest set square of a
+// nonzero bitboard, and the number of set squares.
+inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int popCount(Bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ull);
+    b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((b * 0x0101010101010101ull) >> 56);
 }
 
 // Slider lookups through the rotated occupancy boards.
