@@ -25,7 +25,7 @@ const Bitboard rank1 = 0xFF00000000000000ULL;
 
 // Nearest set square of a ray: rays 0..3 (steps +1, +7, +8, +9) run toward
 // higher squares, rays 4..7 toward lower ones.
-inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? __builtin_ctzll(b) : 63 - __builtin_clzll(b); }
+inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? lowestSquare(b) : highestSquare(b); }
 
 // The ray (index into Position::rays) of a line step.
 int rayOfStep(int step) {
@@ -80,7 +80,7 @@ template <int Piece>
 uint64_t pieceMoveCount(Bitboard men, Bitboard notOwn, Bitboard pinned, int king) {
     uint64_t n = 0;
     for (; men; men &= men - 1) {
-        int s = __builtin_ctzll(men);
+        int s = lowestSquare(men);
         Bitboard to = targetsOf<Piece>(s) & notOwn;
         if (pinned & squareMask[s]) to &= pinLine(king, s);
         n += popCount(to);
@@ -173,7 +173,7 @@ uint64_t countLeavesOutOfCheck(int p, int side, MoveList& list) {
     Bitboard pawns = side ? pos.whitePawns : pos.blackPawns;
     nodes += pawnMoveCount(side, pawns & ~pinned, ~0ULL);
     for (Bitboard b = pawns & pinned; b; b &= b - 1) {
-        int s = __builtin_ctzll(b);
+        int s = lowestSquare(b);
         nodes += pawnMoveCount(side, squareMask[s], pinLine(king, s));
     }
     if (ep >= 0) nodes += enPassantCount(p, side, ep);
@@ -181,7 +181,7 @@ uint64_t countLeavesOutOfCheck(int p, int side, MoveList& list) {
     // With the king out of check no slider's line runs through its square,
     // so its leaving opens no attack on the square it goes to.
     for (Bitboard to = pos.kingAttacks[king] & notOwn; to; to &= to - 1)
-        nodes += !attackedBy(__builtin_ctzll(to), side ^ 1);
+        nodes += !attackedBy(lowestSquare(to), side ^ 1);
     list.count = 0;
     generateCastling(side, list);   // listed only when legal
     return nodes + list.count;

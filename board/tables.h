@@ -48,14 +48,35 @@ inline int bitScan(Bitboard b) {
     return 16 + highBitOf16((lo >> 16) | 1);   // an empty board gives 16, as the table did
 }
 
-// For loops whose order does not matter (sums): the lowest set square of a
-// nonzero bitboard, and the number of set squares.
-inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+// For loops whose order does not matter (sums): the lowest and the highest
+// set square of a nonzero bitboard, and the number of set squares. The
+// 32-bit build scans the halves itself rather than call the library.
+inline int lowestSquare(Bitboard b) {
+    if (sizeof(void*) >= 8) return __builtin_ctzll(b);
+    uint32_t lo = (uint32_t)b;
+    return lo ? __builtin_ctz(lo) : 32 + __builtin_ctz((uint32_t)(b >> 32));
+}
+inline int highestSquare(Bitboard b) {
+    if (sizeof(void*) >= 8) return 63 - __builtin_clzll(b);
+    uint32_t hi = (uint32_t)(b >> 32);
+    return hi ? 63 - __builtin_clz(hi) : 31 - __builtin_clz((uint32_t)b);
+}
+// Counted in parallel within the word; the 32-bit build counts the halves
+// separately, a 64-bit multiplication being three there.
 inline int popCount(Bitboard b) {
-    b = b - ((b >> 1) & 0x5555555555555555ull);
-    b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
-    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return (int)((b * 0x0101010101010101ull) >> 56);
+    if (sizeof(void*) >= 8) {
+        b = b - ((b >> 1) & 0x5555555555555555ull);
+        b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+        b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return (int)((b * 0x0101010101010101ull) >> 56);
+    }
+    uint32_t lo = (uint32_t)b, hi = (uint32_t)(b >> 32);
+    lo = lo - ((lo >> 1) & 0x55555555u);
+    hi = hi - ((hi >> 1) & 0x55555555u);
+    lo = (lo & 0x33333333u) + ((lo >> 2) & 0x33333333u);
+    hi = (hi & 0x33333333u) + ((hi >> 2) & 0x33333333u);
+    uint32_t x = ((lo + (lo >> 4)) & 0x0F0F0F0Fu) + ((hi + (hi >> 4)) & 0x0F0F0F0Fu);   // bytes up to 16
+    return (int)((x * 0x01010101u) >> 24);
 }
 
 // Slider lookups through the rotated occupancy boards.

@@ -11,9 +11,13 @@ namespace {
 const int cacheBits = 13;
 PawnEntry pawnCache[1 << cacheBits];
 
+// Any mix of the two boards will do: the entry holds the boards themselves.
+// 32-bit multiplications, cheap in both builds.
 inline uint32_t slotOf(Bitboard white, Bitboard black) {
-    uint64_t h = (white ^ (black * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
-    return (uint32_t)(h >> (64 - cacheBits));
+    uint32_t h = ((uint32_t)white * 0x9E3779B1u) ^ ((uint32_t)(white >> 32) * 0x85EBCA77u) ^
+                 ((uint32_t)black * 0xC2B2AE3Du) ^ ((uint32_t)(black >> 32) * 0x27D4EB2Fu);
+    h ^= h >> 15;
+    return (h * 0x2C1B3C6Du) >> (32 - cacheBits);
 }
 
 void fill(PawnEntry& e, Bitboard white, Bitboard black) {
