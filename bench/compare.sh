@@ -36,7 +36,7 @@ src=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 old_hash=$(git -C "$src" rev-parse --short "$rev^{commit}")
 
 scratch=$(mktemp -d /tmp/orvek-compare.XXXXXX)
-if [ "$keep" = 0 ]; then trap 'rm -rf "$scratch"' EXIT; fi
+if [ "$keep" = 0 ]; then trap 'rm -rf "$scratch"' EXIT; else echo "scratch directory: $scratch"; fi
 
 target=orvek-tool
 [ "$bits" = 32 ] && target=orvek-tool32
