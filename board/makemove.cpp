@@ -49,8 +49,8 @@ inline void moveOccupancy(int from, int to) {
     addOccupancy(to);
 }
 
-// The rook's squares of a castling move, told by the king's from and to
-// squares; false for any other king move.
+// The rook's squares of a castling king move (one carrying the castle
+// flag), told by the king's from and to squares; false for any other.
 inline bool castlingRook(int side, int from, int to, int& rookFrom, int& rookTo) {
     int home = side ? 60 : 4;
     if (from != home) return false;
@@ -100,7 +100,10 @@ void makePawnMove(int side, int from, int to, int promotion) {
     material(side) += materialValue[promotion] - materialValue[Pawn];
 }
 
-void makeKingMove(int side, int from, int to) {
+// Make and unmake both tell castling by the move's castle flag, so a king
+// move between the same squares without the flag can never leave a rook
+// moved that unmake would not put back.
+void makeKingMove(int side, int from, int to, bool castle) {
     int sign = side ? 1 : -1;
     moveBit(pieces(side, King), from, to);
     position.board[to] = (int8_t)(sign * King);
@@ -108,7 +111,7 @@ void makeKingMove(int side, int from, int to) {
     kingSquare(side) = to;
     position.hashKey ^= pieceKey(sign * King, from) ^ pieceKey(sign * King, to);
     int rookFrom, rookTo;
-    if (!castlingRook(side, from, to, rookFrom, rookTo)) return;
+    if (!castle || !castlingRook(side, from, to, rookFrom, rookTo)) return;
     shiftRook(side, rookFrom, rookTo);
     position.hashKey ^= pieceKey(sign * Rook, rookFrom) ^ pieceKey(sign * Rook, rookTo);
 }
@@ -185,7 +188,7 @@ void makeMove(int p, MoveEntry entry, int side) {
         if (piece == Rook) pos.castleFlags |= cornerRight(side, from);
         break;
     case King:
-        makeKingMove(side, from, to);
+        makeKingMove(side, from, to, isCastle(m));
         break;
     default:
         break;

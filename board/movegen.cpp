@@ -108,10 +108,12 @@ void pawnSteps(MoveList& list, Bitboard single, Bitboard doubles, int forward) {
     }
 }
 
+}  // namespace
+
 // Castling is listed only when fully legal: the right is held, king and
 // rook stand at home, the squares between are empty and the king neither
 // stands in, passes through nor lands on an attacked square.
-void castling(MoveList& list, int side) {
+void generateCastling(int side, MoveList& list) {
     const Position& pos = position;
     int home = side ? 60 : 4;
     int sign = side ? 1 : -1;
@@ -128,8 +130,6 @@ void castling(MoveList& list, int side) {
         !attackedBy(home - 1, enemy) && !attackedBy(home - 2, enemy))
         append(list, buildMove(home, home - 2, King) | castleFlag);
 }
-
-}  // namespace
 
 void generateCaptures(int ply, int side, MoveList& list) {
     const Position& pos = position;
@@ -155,7 +155,7 @@ void generateCaptures(int ply, int side, MoveList& list) {
 void generateQuietMoves(int side, MoveList& list) {
     const Position& pos = position;
     Bitboard empty = pos.empty;
-    castling(list, side);
+    generateCastling(side, list);
     if (side) {
         pieceMoves<Knight>(list, pos.whiteKnights, empty);
         pieceMoves<Bishop>(list, pos.whiteBishops, empty);

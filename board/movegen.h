@@ -12,6 +12,8 @@ inline void appendMove(MoveList& list, MoveEntry entry) {
 // ply selects the en-passant square that applies (epSquare*[ply]).
 void generateCaptures(int ply, int side, MoveList& list);
 void generateQuietMoves(int side, MoveList& list);
+// The castling moves alone, as generateQuietMoves lists them first.
+void generateCastling(int side, MoveList& list);
 
 // Every legal move of `side` at search ply `ply`, captures first, in the
 // generators' order: each pseudo-legal move is tried and kept unless it

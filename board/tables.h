@@ -33,15 +33,50 @@ void setupPosition();
 
 // One of the set squares of a nonzero bitboard; fixes the engine's visiting
 // order: bits 32..47, 48..63, 0..15, 16..31, highest first in each group.
+// The highest bit of each quarter is what highBit16 holds; the processor's
+// bit scan finds it without the 64 KiB table's cache misses.
+inline int highBitOf16(uint32_t x) { return 31 - __builtin_clz(x); }   // x nonzero
+
 inline int bitScan(Bitboard b) {
     uint32_t hi = (uint32_t)(b >> 32);
     uint32_t lo = (uint32_t)b;
     if (hi) {
-        if (hi & 0xFFFF) return 32 + highBit16[hi & 0xFFFF];
-        return 48 + highBit16[hi >> 16];
+        if (hi & 0xFFFF) return 32 + highBitOf16(hi & 0xFFFF);
+        return 48 + highBitOf16(hi >> 16);
     }
-    if (lo & 0xFFFF) return highBit16[lo & 0xFFFF];
-    return 16 + highBit16[lo >> 16];
+    if (lo & 0xFFFF) return highBitOf16(lo & 0xFFFF);
+    return 16 + highBitOf16((lo >> 16) | 1);   // an empty board gives 16, as the table did
+}
+
+// For loops whose order does not matter (sums): the lowest and the highest
+// set square of a nonzero bitboard, and the number of set squares. The
+// 32-bit build scans the halves itself rather than call the library.
+inline int lowestSquare(Bitboard b) {
+    if (sizeof(void*) >= 8) return __builtin_ctzll(b);
+    uint32_t lo = (uint32_t)b;
+    return lo ? __builtin_ctz(lo) : 32 + __builtin_ctz((uint32_t)(b >> 32));
+}
+inline int highestSquare(Bitboard b) {
+    if (sizeof(void*) >= 8) return 63 - __builtin_clzll(b);
+    uint32_t hi = (uint32_t)(b >> 32);
+    return hi ? 63 - __builtin_clz(hi) : 31 - __builtin_clz((uint32_t)b);
+}
+// Counted in parallel within the word; the 32-bit build counts the halves
+// separately, a 64-bit multiplication being three there.
+inline int popCount(Bitboard b) {
+    if (sizeof(void*) >= 8) {
+        b = b - ((b >> 1) & 0x5555555555555555ull);
+        b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+        b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return (int)((b * 0x0101010101010101ull) >> 56);
+    }
+    uint32_t lo = (uint32_t)b, hi = (uint32_t)(b >> 32);
+    lo = lo - ((lo >> 1) & 0x55555555u);
+    hi = hi - ((hi >> 1) & 0x55555555u);
+    lo = (lo & 0x33333333u) + ((lo >> 2) & 0x33333333u);
+    hi = (hi & 0x33333333u) + ((hi >> 2) & 0x33333333u);
+    uint32_t x = ((lo + (lo >> 4)) & 0x0F0F0F0Fu) + ((hi + (hi >> 4)) & 0x0F0F0F0Fu);   // bytes up to 16
+    return (int)((x * 0x01010101u) >> 24);
 }
 
 // Slider lookups through the rotated occupancy boards.

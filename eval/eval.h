@@ -11,8 +11,9 @@ inline int mirror(int s) { return s ^ 56; }
 
 // Rearmost pawn row per file (index = file + 1; 0 and 9 are off-board
 // sentinels). White: largest row, 0 when the file has no White pawn. Black:
-// smallest row, 7 when it has none. Rebuilt by evaluate() before the terms
-// that read them.
+// smallest row, 7 when it has none. Built by buildPawnFileRecords() for the
+// parts below; evaluate() takes them from its pawn cache instead and builds
+// them only for a pawn configuration it has not seen.
 extern int32_t whiteRearPawnRow[10];
 extern int32_t blackRearPawnRow[10];
 
@@ -24,7 +25,12 @@ extern const int32_t knightSquareTable[64];
 extern const int32_t bishopPairBonus[9];   // by the side's own pawn count
 
 // The score of `position`. Adds one to searchStats.evalCount and nodeCount.
+// Takes what depends on the pawns alone from the pawn cache.
 int evaluate();
+
+// The same score computed afresh from the parts below, without the cache and
+// without counting; rebuilds the pawn records.
+int evaluateAfresh();
 
 // The parts of evaluate(), each from White's side; evaluate() is their sum
 // with the Black king term subtracted. None of them touches the counters.
@@ -36,3 +42,15 @@ int whiteKingScore();
 int blackKingScore();     // good for Black when positive
 int pawnStructureScore();
 int pieceScore();
+
+// What the parts compute from the pawn records alone, kept by the pawn cache.
+int perPawnTerms();                // pawnStructureScore() less the eight-pawn terms
+int whiteKingPawnPart(int file);   // middle-game shelter or open files, king on `file`
+int blackKingPawnPart(int file);
+bool whiteFianchettoHole(int file);   // b3/g3 pushed on the king's wing
+bool blackFianchettoHole(int file);
+// The rest of those parts, given the pawn-dependent values.
+int eightPawnTerms();
+int kingTerm(int tableSquare, int kingPawnPart, bool hole, int ownBishops, int enemyMaterial,
+             int enemyPawns);
+int pieceTerms(const int8_t* whiteRear, const int8_t* blackRear);

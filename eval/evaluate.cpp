@@ -3,6 +3,7 @@
 
 #include "board/position.h"
 #include "board/tables.h"
+#include "eval/pawncache.h"
 #include "search/stats.h"
 
 int32_t whiteRearPawnRow[10];
@@ -68,58 +69,81 @@ void buildPawnFileRecords() {
         blackRearPawnRow[i] = 7;
     }
     for (Bitboard b = position.whitePawns; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+        int s = lowestSquare(b);
+        b &= b - 1;
         int32_t& rear = whiteRearPawnRow[fileOf(s) + 1];
         if (rowOf(s) > rear) rear = rowOf(s);
     }
     for (Bitboard b = position.blackPawns; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+        int s = lowestSquare(b);
+        b &= b - 1;
         int32_t& rear = blackRearPawnRow[fileOf(s) + 1];
         if (rowOf(s) < rear) rear = rowOf(s);
     }
 }
 
+int whiteKingPawnPart(int file) {
+    if (file <= 2 || file >= 5) return shelter(file, whiteShelterFile);
+    return -10 * openFilesAround(file);
+}
+
+int blackKingPawnPart(int file) {
+    if (file <= 2 || file >= 5) return shelter(file, blackShelterFile);
+    return -10 * openFilesAround(file);
+}
+
+// b3/g3 (b6/g6) pushed on the king's wing leaves holes a bishop must guard.
+bool whiteFianchettoHole(int file) {
+    if (file == 3 || file == 4) return false;
+    return whiteRearPawnRow[(file <= 2 ? 1 : 6) + 1] == 5;
+}
+
+bool blackFianchettoHole(int file) {
+    if (file == 3 || file == 4) return false;
+    return blackRearPawnRow[(file <= 2 ? 1 : 6) + 1] == 2;
+}
+
 // Middle game while the enemy keeps more than 1400 in pieces; the term is
 // scaled by the enemy's whole material, so it fades as he trades down.
+int kingTerm(int tableSquare, int kingPawnPart, bool hole, int ownBishops, int enemyMaterial,
+             int enemyPawns) {
+    if (enemyMaterial - 100 * enemyPawns <= 1400) return kingEndTable[tableSquare];
+    int v = kingMiddleTable[tableSquare] + kingPawnPart;
+    if (hole && ownBishops == 0) v -= 20;
+    return enemyMaterial * v / 3100;
+}
+
 int whiteKingScore() {
     const Position& p = position;
     int k = p.whiteKingSquare, f = fileOf(k);
-    if (p.blackMaterial - 100 * p.blackCount[Pawn - 1] <= 1400) return kingEndTable[k];
-    int v = kingMiddleTable[k];
-    if (f <= 2 || f >= 5) {
-        v += shelter(f, whiteShelterFile);
-        // b3/g3 pushed without a bishop to guard the holes it leaves.
-        int knightFile = f <= 2 ? 1 : 6;
-        if (whiteRearPawnRow[knightFile + 1] == 5 && p.whiteCount[Bishop - 1] == 0) v -= 20;
-    } else {
-        v -= 10 * openFilesAround(f);
-    }
-    return p.blackMaterial * v / 3100;
+    return kingTerm(k, whiteKingPawnPart(f), whiteFianchettoHole(f), p.whiteCount[Bishop - 1],
+                    p.blackMaterial, p.blackCount[Pawn - 1]);
 }
 
 int blackKingScore() {
     const Position& p = position;
     int k = p.blackKingSquare, f = fileOf(k);
-    if (p.whiteMaterial - 100 * p.whiteCount[Pawn - 1] <= 1400) return kingEndTable[mirror(k)];
-    int v = kingMiddleTable[mirror(k)];
-    if (f <= 2 || f >= 5) {
-        v += shelter(f, blackShelterFile);
-        int knightFile = f <= 2 ? 1 : 6;
-        if (blackRearPawnRow[knightFile + 1] == 2 && p.blackCount[Bishop - 1] == 0) v -= 20;
-    } else {
-        v -= 10 * openFilesAround(f);
-    }
-    return p.whiteMaterial * v / 3100;
+    return kingTerm(mirror(k), blackKingPawnPart(f), blackFianchettoHole(f), p.blackCount[Bishop - 1],
+                    p.whiteMaterial, p.whiteCount[Pawn - 1]);
 }
 
 int evaluate() {
+    const Position& p = position;
     int s = materialScore();
     countOne(searchStats.evalCount);
     countOne(searchStats.nodeCount);
-    buildPawnFileRecords();
-    s += whiteKingScore() - blackKingScore();
-    s += pawnStructureScore() + pieceScore();
+    const PawnEntry& e = pawnEntry();
+    int wk = p.whiteKingSquare, bk = p.blackKingSquare;
+    s += kingTerm(wk, e.kingPawnPart[White][fileOf(wk)], (e.fianchettoHoles[White] >> fileOf(wk)) & 1,
+                  p.whiteCount[Bishop - 1], p.blackMaterial, p.blackCount[Pawn - 1]);
+    s -= kingTerm(mirror(bk), e.kingPawnPart[Black][fileOf(bk)], (e.fianchettoHoles[Black] >> fileOf(bk)) & 1,
+                  p.blackCount[Bishop - 1], p.whiteMaterial, p.whiteCount[Pawn - 1]);
+    s += eightPawnTerms() + e.perPawnTerms;
+    s += pieceTerms(e.whiteRear, e.blackRear);
     return s;
+}
+
+int evaluateAfresh() {
+    buildPawnFileRecords();
+    return materialScore() + whiteKingScore() - blackKingScore() + pawnStructureScore() + pieceScore();
 }

@@ -11,10 +11,10 @@ namespace {
 int whitePawnTerms() {
     const int32_t* W = whiteRearPawnRow;
     const int32_t* B = blackRearPawnRow;
-    int p = position.whiteCount[Pawn - 1] == 8 ? -20 : 0;   // no pawn traded yet
+    int p = 0;
     for (Bitboard b = position.whitePawns; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+        int s = lowestSquare(b);
+        b &= b - 1;
         int f = fileOf(s), r = rowOf(s);
         p += pawnSquareTable[s];
         if (r < W[f + 1]) p -= 10;                            // doubled: not the rearmost
@@ -29,10 +29,10 @@ int whitePawnTerms() {
 int blackPawnTerms() {
     const int32_t* W = whiteRearPawnRow;
     const int32_t* B = blackRearPawnRow;
-    int p = position.blackCount[Pawn - 1] == 8 ? -20 : 0;
+    int p = 0;
     for (Bitboard b = position.blackPawns; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+        int s = lowestSquare(b);
+        b &= b - 1;
         int f = fileOf(s), r = rowOf(s);
         p += pawnSquareTable[mirror(s)];
         if (r > B[f + 1]) p -= 10;
@@ -45,4 +45,11 @@ int blackPawnTerms() {
 
 }  // namespace
 
-int pawnStructureScore() { return whitePawnTerms() - blackPawnTerms(); }
+int perPawnTerms() { return whitePawnTerms() - blackPawnTerms(); }
+
+// A side that has traded no pawn yet has no open file to work with.
+int eightPawnTerms() {
+    return (position.whiteCount[Pawn - 1] == 8 ? -20 : 0) - (position.blackCount[Pawn - 1] == 8 ? -20 : 0);
+}
+
+int pawnStructureScore() { return eightPawnTerms() + perPawnTerms(); }

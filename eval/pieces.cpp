@@ -1,17 +1,12 @@
 // Bishop, knight and rook terms: bishop pair, placement, bishop mobility and
 // pawn colour, knight outposts, rooks on open files and on the seventh rank.
+// The rearmost-pawn rows come as bytes, as the pawn cache keeps them.
 #include "eval/eval.h"
 
 #include "board/position.h"
 #include "board/tables.h"
 
 namespace {
-
-inline int countBits(Bitboard b) {
-    int n = 0;
-    for (; b; b &= b - 1) ++n;
-    return n;
-}
 
 inline int outpostBonus(int supporters) { return supporters == 2 ? 8 : supporters == 1 ? 6 : 0; }
 
@@ -33,14 +28,13 @@ int whiteBishops() {
     const Position& p = position;
     bool lone = p.whiteCount[Bishop - 1] == 1;
     int q = 0;
-    for (Bitboard b = p.whiteBishops; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = p.whiteBishops; b; b &= b - 1) {
+        int s = lowestSquare(b);
         q += bishopSquareTable[s];
-        q += countBits(bishopAttacksFrom(s) & ~p.whiteOccupied);
+        q += popCount(bishopAttacksFrom(s) & ~p.whiteOccupied);
         if (lone) {
             Bitboard colour = (p.lightSquares & squareMask[s]) ? p.lightSquares : p.darkSquares;
-            q += countBits(p.whitePawns & colour);
+            q += popCount(p.whitePawns & colour);
         }
     }
     return q;
@@ -50,14 +44,13 @@ int blackBishops() {
     const Position& p = position;
     bool lone = p.blackCount[Bishop - 1] == 1;
     int q = 0;
-    for (Bitboard b = p.blackBishops; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = p.blackBishops; b; b &= b - 1) {
+        int s = lowestSquare(b);
         q += bishopSquareTable[mirror(s)];
-        q += countBits(bishopAttacksFrom(s) & ~p.blackOccupied);
+        q += popCount(bishopAttacksFrom(s) & ~p.blackOccupied);
         if (lone) {
             Bitboard colour = (p.lightSquares & squareMask[s]) ? p.lightSquares : p.darkSquares;
-            q += countBits(p.blackPawns & colour);
+            q += popCount(p.blackPawns & colour);
         }
     }
     return q;
@@ -65,13 +58,11 @@ int blackBishops() {
 
 // An outpost is a square no enemy pawn can ever attack: none stands ahead of
 // it on a neighbouring file. Own pawns diagonally behind it then support it.
-int whiteKnights() {
+int whiteKnights(const int8_t* B) {
     const Position& p = position;
-    const int32_t* B = blackRearPawnRow;
     int q = 0;
-    for (Bitboard b = p.whiteKnights; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = p.whiteKnights; b; b &= b - 1) {
+        int s = lowestSquare(b);
         int f = fileOf(s), r = rowOf(s);
         q += knightSquareTable[s];
         if (r <= B[f] && r <= B[f + 2] && r > 0) {
@@ -84,13 +75,11 @@ int whiteKnights() {
     return q;
 }
 
-int blackKnights() {
+int blackKnights(const int8_t* W) {
     const Position& p = position;
-    const int32_t* W = whiteRearPawnRow;
     int q = 0;
-    for (Bitboard b = p.blackKnights; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = p.blackKnights; b; b &= b - 1) {
+        int s = lowestSquare(b);
         int f = fileOf(s), r = rowOf(s);
         q += knightSquareTable[mirror(s)];
         if (r >= W[f] && r >= W[f + 2] && r < 7) {
@@ -104,13 +93,10 @@ int blackKnights() {
 }
 
 // A file without own pawns is half open, without any pawn fully open.
-int whiteRooks() {
-    const int32_t* W = whiteRearPawnRow;
-    const int32_t* B = blackRearPawnRow;
+int whiteRooks(const int8_t* W, const int8_t* B) {
     int q = 0;
-    for (Bitboard b = position.whiteRooks; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = position.whiteRooks; b; b &= b - 1) {
+        int s = lowestSquare(b);
         int f = fileOf(s);
         if (W[f + 1] == 0) q += B[f + 1] == 7 ? 15 : 10;
         if (rowOf(s) == 1) q += 20;
@@ -118,13 +104,10 @@ int whiteRooks() {
     return q;
 }
 
-int blackRooks() {
-    const int32_t* W = whiteRearPawnRow;
-    const int32_t* B = blackRearPawnRow;
+int blackRooks(const int8_t* W, const int8_t* B) {
     int q = 0;
-    for (Bitboard b = position.blackRooks; b; ) {
-        int s = bitScan(b);
-        b ^= squareMask[s];
+    for (Bitboard b = position.blackRooks; b; b &= b - 1) {
+        int s = lowestSquare(b);
         int f = fileOf(s);
         if (B[f + 1] == 7) q += W[f + 1] == 0 ? 15 : 10;
         if (rowOf(s) == 6) q += 20;
@@ -134,7 +117,16 @@ int blackRooks() {
 
 }  // namespace
 
+int pieceTerms(const int8_t* W, const int8_t* B) {
+    return bishopPair() + whiteBishops() - blackBishops() + whiteKnights(B) - blackKnights(W) +
+           whiteRooks(W, B) - blackRooks(W, B);
+}
+
 int pieceScore() {
-    return bishopPair() + whiteBishops() - blackBishops() + whiteKnights() - blackKnights() +
-           whiteRooks() - blackRooks();
+    int8_t W[10], B[10];
+    for (int i = 0; i < 10; ++i) {
+        W[i] = (int8_t)whiteRearPawnRow[i];
+        B[i] = (int8_t)blackRearPawnRow[i];
+    }
+    return pieceTerms(W, B);
 }

@@ -1,10 +1,17 @@
 // Transposition table: two flat arrays (White to move, Black to move) of
 // 16-byte entries, one slot per key, replaced by depth.
+//
+// Clearing is a new generation rather than a memory fill, which would cost
+// over a second per input token with a table of a few GiB. The low bits of a
+// stored key are known from the slot's index, so they carry the generation
+// instead; an entry of any other generation reads exactly as an all-zero
+// entry. Generation numbers come round again after indexMask clears, so each
+// clear also zeroes a few slots outright: a sweep of the whole table takes
+// entryCount / 4 clears, long before any number is reused.
 #include "search/ttable.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "search/stats.h"
 
@@ -16,16 +23,28 @@ namespace {
 // node that found the mate.
 const int mateBound = 29900;
 
+const uint32_t sweepPerClear = 4;
+
+inline uint64_t indexBits() { return (uint32_t)transpositionTable.indexMask; }
+
 HashEntry& slotOf(int side) {
     HashEntry* table = side ? transpositionTable.whiteTable : transpositionTable.blackTable;
-    return table[position.hashKey & (uint32_t)transpositionTable.indexMask];
+    return table[position.hashKey & indexBits()];
+}
+
+// The slot of the current key as it would read in a table zero-filled at the
+// last clear.
+HashEntry visibleEntry(const HashEntry& e) {
+    uint64_t mask = indexBits();
+    if ((e.key & mask) != transpositionTable.generation) return HashEntry{0, 0};
+    return HashEntry{e.data, (e.key & ~mask) | (position.hashKey & mask)};
 }
 
 bool tableReady() { return transpositionTable.whiteTable != nullptr; }
 
 void writeEntry(HashEntry& e, int depth, Move move, int score, int bound) {
     e.data = packEntry(depth, move, score, bound);
-    e.key = position.hashKey;
+    e.key = (position.hashKey & ~indexBits()) | transpositionTable.generation;
 }
 
 }  // namespace
@@ -58,6 +77,8 @@ bool createTable(int sizeMb) {
     transpositionTable.blackTable = black;
     transpositionTable.entryCount = count;
     transpositionTable.indexMask = count - 1;
+    transpositionTable.generation = 1;
+    transpositionTable.sweep = 0;
 
     printf("Tranposition: %d positions\n", (int)(2 * (int64_t)count));
     printf("Hash table size: %dk\n", (int)(2 * (int64_t)count * (int64_t)sizeof(HashEntry) / 1024));
@@ -67,9 +88,14 @@ bool createTable(int sizeMb) {
 
 void clearTable() {
     if (!tableReady()) return;
-    size_t bytes = (size_t)transpositionTable.entryCount * sizeof(HashEntry);
-    memset(transpositionTable.whiteTable, 0, bytes);
-    memset(transpositionTable.blackTable, 0, bytes);
+    TranspositionTable& t = transpositionTable;
+    t.generation = t.generation % (uint32_t)t.indexMask + 1;
+    for (uint32_t i = 0; i < sweepPerClear; i++) {
+        uint32_t s = (t.sweep + i) & (uint32_t)t.indexMask;
+        t.whiteTable[s] = HashEntry{0, 0};
+        t.blackTable[s] = HashEntry{0, 0};
+    }
+    t.sweep = (t.sweep + sweepPerClear) & (uint32_t)t.indexMask;
 }
 
 void destroyTable() {
@@ -80,7 +106,7 @@ void destroyTable() {
 
 ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* score) {
     if (!tableReady()) return ProbeMiss;
-    const HashEntry& e = slotOf(side);
+    const HashEntry e = visibleEntry(slotOf(side));
     if (e.key != position.hashKey || entryDepth(e.data) < depth) return ProbeMiss;
 
     searchStats.ttHits++;
@@ -113,7 +139,7 @@ ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* 
 void storeCutoff(int side, int depth, int score) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);
-    if (entryDepth(e.data) > depth) {
+    if (entryDepth(visibleEntry(e).data) > depth) {
         searchStats.ttCollisions++;
         return;
     }
@@ -123,6 +149,6 @@ void storeCutoff(int side, int depth, int score) {
 void storeResult(int side, int depth, int score, int nodeAlpha, Move move) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);
-    if (entryDepth(e.data) >= depth) return;
+    if (entryDepth(visibleEntry(e).data) >= depth) return;
     writeEntry(e, depth, move, score, score > nodeAlpha ? BoundExact : BoundUpper);
 }

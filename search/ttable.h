@@ -1,10 +1,14 @@
 // Transposition table: one slot per position and side to move, replaced by
-// depth. Cleared after every input token.
+// depth. Cleared after every input token, in constant time: every probe and
+// store sees an entry written before the last clear as an all-zero one.
 #pragma once
 
 #include <cstdint>
 #include "board/position.h"
 
+// The key word keeps the position's key above the index bits; the index bits
+// (the slot number, known from where the entry stands) hold the generation
+// the entry was written in. An entry of another generation reads as empty.
 struct HashEntry {
     uint64_t data;   // depth 0-11, move 12-43, score 44-59, bound 61-62
     uint64_t key;
@@ -17,12 +21,16 @@ struct TranspositionTable {
     HashEntry* blackTable;
     int32_t entryCount;
     int32_t indexMask;
+    uint32_t generation;   // 1..indexMask; 0 marks an entry zeroed outright
+    uint32_t sweep;        // next slot the clears zero outright
 };
 extern TranspositionTable transpositionTable;
 
 // Sizes the table for sizeMb mebibytes, allocates it and prints its three
 // lines. False when the size gives no usable table or allocation fails.
 bool createTable(int sizeMb);
+// Takes the table to a new generation and zeroes a few slots outright, so
+// that no stale entry is left when a generation number comes round again.
 void clearTable();
 void destroyTable();
 

@@ -108,6 +108,57 @@ TEST_F(MovesTest, PerftCountsOfKnownPositions) {
     }
 }
 
+// Perft counts its last ply without making most moves; at every node of a
+// three-ply tree that count must equal the number of moves that survive
+// being made and tested. The positions hold pins on every kind of line,
+// pinned pawns that may only capture their pinner (also promoting), en
+// passant that would expose the king along a rank or a diagonal, checks,
+// and castling next to attacked squares.
+TEST_F(MovesTest, LastPlyCountEqualsMakingEveryMove) {
+    const char* const fens[] = {
+        kiwipete, rookEndgame, promotions, promotionsMirrored, checkedKnight, middlegame,
+        "7b/6P1/5K2/8/8/8/8/k7 w - - 0 1",                   // g7 may only take h8, promoting
+        "4k3/8/8/8/8/2b5/3P4/4K3 w - - 0 1",                 // d2 pinned on the diagonal
+        "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1",                  // exd6 would open the rank
+        "1b5k/8/8/3pP3/8/8/7K/8 w - d6 0 1",                 // exd6 stays on e5's pin line
+        "7b/8/8/3pP3/8/8/1K6/7k w - d6 0 1",                 // exd6 leaves it
+        "7k/8/8/2KPp2q/8/8/8/8 w - e6 0 1",                  // dxe6 clears the fifth rank
+        "4k3/8/8/8/1b6/8/3P4/4K2R w K - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        "r3k2r/8/8/4Q3/8/8/8/R3K2R b KQkq - 0 1",            // in check
+        "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",                 // bishop pinned on the file
+        "4k3/8/8/q7/8/8/3N4/4K3 w - - 0 1",                  // knight pinned, no move
+        "8/2p5/3p4/KP5r/1R2Pp1k/8/6P1/8 b - e3 0 1",
+    };
+    struct Checker {
+        std::string failure;
+        void walk(int depth, int p, int side) {
+            MoveList legal;
+            generateLegalMoves(p, side, legal);
+            uint64_t counted = perft(1, p, side);
+            if (counted != (uint64_t)legal.count && failure.empty()) {
+                char fen[100];
+                int n = 0;
+                for (int s = 0; s < 64; ++s) n += snprintf(fen + n, sizeof fen - n, "%d", position.board[s] + 6);
+                failure = "board " + std::string(fen) + " side " + std::to_string(side) + ": " +
+                          std::to_string(counted) + " instead of " + std::to_string(legal.count);
+            }
+            if (depth == 1) return;
+            for (int i = 0; i < legal.count && failure.empty(); i++) {
+                makeMove(p, legal.entries[i], side);
+                walk(depth - 1, p + 1, side ^ 1);
+                unmakeMove(legal.entries[i], side);
+            }
+        }
+    };
+    for (const char* fen : fens) {
+        load(fen);
+        Checker checker;
+        checker.walk(3, 1, sideToMove);
+        EXPECT_EQ(checker.failure, "") << fen;
+    }
+}
+
 TEST_F(MovesTest, PerftLeavesTheGamePositionAsItWas) {
     load(kiwipete);
     uint64_t key = position.hashKey;
@@ -454,6 +505,43 @@ TEST_F(MovesTest, KingSideCastlingMovesBothMen) {
     EXPECT_EQ(position.fiftyCount, 4);
     unmakeMove(castle, White);
     EXPECT_EQ(changedSince(before, 1), "");
+}
+
+// Make and unmake tell castling by the same thing, the castle flag: a king
+// move between the castling squares without it moves the king alone, and
+// unmake gives back the position bit for bit.
+TEST_F(MovesTest, KingMoveWithoutTheCastleFlagMovesNoRook) {
+    struct KingCase {
+        const char* fen;
+        int from, to, side, rookHome;
+    };
+    const KingCase cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 62, White, 63},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 58, White, 56},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 6, Black, 7},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 2, Black, 0},
+    };
+    static Snapshot before;
+    for (const KingCase& c : cases) {
+        SCOPED_TRACE(c.to);
+        load(c.fen);
+        capture(before, 1);
+        MoveEntry step{buildMove(c.from, c.to, King), 0};
+        makeMove(1, step, c.side);
+        int sign = c.side ? 1 : -1;
+        EXPECT_EQ(position.board[c.to], sign * King);
+        EXPECT_EQ(position.board[c.rookHome], sign * Rook);
+        EXPECT_EQ(position.board[(c.from + c.to) / 2], 0);
+        unmakeMove(step, c.side);
+        EXPECT_EQ(changedSince(before, 1), "");
+        // With the flag the rook goes along, and comes back.
+        MoveEntry castle{step.move | castleFlag, 0};
+        makeMove(1, castle, c.side);
+        EXPECT_EQ(position.board[(c.from + c.to) / 2], sign * Rook);
+        EXPECT_EQ(position.board[c.rookHome], 0);
+        unmakeMove(castle, c.side);
+        EXPECT_EQ(changedSince(before, 1), "");
+    }
 }
 
 TEST_F(MovesTest, RookTakesRookInTheCornersLosesBothRights) {

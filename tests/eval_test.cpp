@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/keys.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/pawncache.h"
 #include "search/stats.h"
+#include "tools/eval_samples.h"
 
 namespace {
 
@@ -268,6 +273,89 @@ TEST_F(EvalTest, CountsOneEvaluationAndOneNodePerCall) {
     pieceScore();
     EXPECT_EQ(searchStats.evalCount, 9);
     EXPECT_EQ(searchStats.nodeCount, 102);
+}
+
+// ---- The pawn cache ----
+
+// Walks the legal tree and compares, in every position, the cached
+// evaluation (a miss, then a hit) with the evaluation computed afresh.
+struct CacheWalker {
+    int positions = 0;
+    std::string failure;
+
+    void check() {
+        ++positions;
+        int afresh = evaluateAfresh();
+        int first = evaluate(), second = evaluate();
+        if (failure.empty() && (first != afresh || second != afresh)) {
+            char fen[128];
+            int n = 0;
+            for (int s = 0; s < 64; ++s) n += snprintf(fen + n, sizeof fen - n, "%d,", position.board[s]);
+            failure = "board " + std::string(fen) + ": cached " + std::to_string(first) + "/" +
+                      std::to_string(second) + ", afresh " + std::to_string(afresh);
+        }
+    }
+
+    void walk(int depth, int p, int side) {
+        check();
+        if (depth == 0 || !failure.empty()) return;
+        MoveList& list = position.moveLists[p];
+        list.count = 0;
+        generateCaptures(p, side, list);
+        generateQuietMoves(side, list);
+        for (int i = 0; i < list.count; i++) {
+            MoveEntry entry = list.entries[i];
+            makeMove(p, entry, side);
+            if (!inCheck(side)) walk(depth - 1, p + 1, side ^ 1);
+            unmakeMove(entry, side);
+        }
+    }
+};
+
+// Positions with every kind of term: the sample positions, the cases of the
+// tests above (king shelter and holes, outposts, open files, passed and
+// backward pawns), hand-set boards with pawns on the edge ranks, and every
+// position of a three-ply tree below each of them, in both colours.
+TEST_F(EvalTest, CachedEvaluationEqualsTheOneComputedAfresh) {
+    std::vector<std::string> fens(samplePositions, samplePositions + sampleCount);
+    const char* const more[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2QPPP/2R2RK1 b - - 0 20",
+        "1k1r4/pp1n2pp/2p1b3/3pPp2/3P1P2/2NB4/PP4PP/2KR3R w - - 0 1",
+        "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
+        "rnbq1rk1/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R w KQ - 0 6",
+        "r4rk1/pp3ppp/2n5/3N4/3p4/1P4P1/P4P1P/R4RK1 w - - 0 20",
+        "6k1/5p2/6p1/8/8/1P6/P5PP/6K1 w - - 0 40",
+        "3k4/8/3N4/2P1P3/8/8/8/4K3 w - - 0 1",
+        "k7/4p3/8/4p3/1P2P3/8/1P2P3/K7 w - - 0 1",
+        "8/P6k/8/8/8/8/6p1/K7 w - - 0 1",
+        "7k/8/8/8/8/P4PPP/1P1PP1P1/K1B2B2 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    };
+    fens.insert(fens.end(), more, more + sizeof more / sizeof more[0]);
+    for (size_t i = 0, n = fens.size(); i < n; ++i) fens.push_back(flipColours(fens[i]));
+
+    clearPawnCache();
+    CacheWalker walker;
+    for (const std::string& fen : fens) {
+        SCOPED_TRACE(fen);
+        load(fen);
+        walker.walk(3, 1, sideToMove);
+        ASSERT_EQ(walker.failure, "");
+    }
+    EXPECT_GT(walker.positions, 100000);
+}
+
+TEST_F(EvalTest, CacheMissAndHitCountTheSame) {
+    load("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9");
+    clearPawnCache();
+    searchStats = SearchStats{};
+    int miss = evaluate();
+    EXPECT_EQ(searchStats.evalCount, 1);
+    EXPECT_EQ(searchStats.nodeCount, 1);
+    EXPECT_EQ(evaluate(), miss);
+    EXPECT_EQ(searchStats.evalCount, 2);
+    EXPECT_EQ(searchStats.nodeCount, 2);
 }
 
 }  // namespace

@@ -295,6 +295,58 @@ TEST(TimeControl, EmptyBudgetIsNotExtended) {
     EXPECT_TRUE(extendOrStop());
 }
 
+// A cleared table must think exactly like a freshly allocated one: the same
+// lines, node counts and table statistics, even when every entry of the
+// earlier search is still in memory with the very keys asked for, and when
+// the clears have brought the table back to the generation those entries
+// were written in.
+TEST_F(ThinkTest, ClearedTableThinksLikeAFreshOne) {
+    const char* const fens[] = {
+        "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    struct Outcome {
+        std::string lines;
+        int32_t nodes, hits, collisions;
+    };
+    auto searchOnce = [&](const char* fen) {
+        setupFen(fen);
+        clearSearchState();
+        thinkLimits.maxDepth = 5;
+        std::string out = run();
+        // The elapsed time is the one field that may differ.
+        out = std::regex_replace(out, std::regex("(n: +\\d+ +)\\d+\\.\\d\\d"), "$1T");
+        return Outcome{out, searchStats.nodeCount, searchStats.ttHits, searchStats.ttCollisions};
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        captureStdout([] {
+            destroyTable();
+            ASSERT_TRUE(createTable(4));
+        });
+        clearTable();
+        Outcome fresh = searchOnce(fen);
+        ASSERT_GT(fresh.hits, 0);
+
+        // Filled by the same search, then cleared once.
+        clearTable();
+        Outcome cleared = searchOnce(fen);
+        EXPECT_EQ(cleared.lines, fresh.lines);
+        EXPECT_EQ(cleared.nodes, fresh.nodes);
+        EXPECT_EQ(cleared.hits, fresh.hits);
+        EXPECT_EQ(cleared.collisions, fresh.collisions);
+
+        // Filled again, then cleared until the generation number of the
+        // entries just written is the current one again.
+        for (int i = 0; i < transpositionTable.indexMask; i++) clearTable();
+        Outcome wrapped = searchOnce(fen);
+        EXPECT_EQ(wrapped.lines, fresh.lines);
+        EXPECT_EQ(wrapped.nodes, fresh.nodes);
+        EXPECT_EQ(wrapped.hits, fresh.hits);
+        EXPECT_EQ(wrapped.collisions, fresh.collisions);
+    }
+}
+
 TEST(TimeControl, TimeSpentOnlyAfterTheBudget) {
     prepareFrontEnd();
     frontEnd.searchStartCs = centiseconds();

@@ -235,6 +235,35 @@ TEST_F(TableTest, ClearEmptiesBothArrays) {
     EXPECT_EQ(probeAt(Black, 1, -100, 100, 4, &score), ProbeMiss);
 }
 
+// After a clear every slot behaves as if zero-filled: an old entry is no hit
+// and blocks no store, whatever its depth, and this holds even after so many
+// clears that the generation numbering has come round to the old entry's.
+TEST_F(TableTest, ClearedEntriesReadAsEmptyAfterAnyNumberOfClears) {
+    for (int clears : {1, 2, transpositionTable.indexMask, transpositionTable.indexMask + 1}) {
+        SCOPED_TRACE(clears);
+        clearTable();
+        searchStats = SearchStats{};
+        position.hashKey = keyA;
+        storeResult(White, 30, 55, 0, stored);
+        storeCutoff(Black, 30, 70);
+        for (int i = 0; i < clears; i++) clearTable();
+        int score = 0;
+        EXPECT_EQ(probeAt(White, 1, -100, 100, 4, &score), ProbeMiss);
+        EXPECT_EQ(probeAt(Black, 1, -100, 100, 4, &score), ProbeMiss);
+        EXPECT_EQ(searchStats.ttHits, 0);
+
+        // A shallow cutoff store replaces silently, a shallow result store too.
+        position.hashKey = keyB;
+        storeCutoff(White, 1, 300);
+        storeResult(Black, 1, 20, 0, stored);
+        EXPECT_EQ(searchStats.ttCollisions, 0);
+        EXPECT_EQ(probeAt(White, 1, -100, 100, 4, &score), ProbeScore);
+        EXPECT_EQ(score, 300);
+        EXPECT_EQ(probeAt(Black, 1, -100, 100, 4, &score), ProbeScore);
+        EXPECT_EQ(score, 20);
+    }
+}
+
 TEST(TableEntry, PackingKeepsEveryField) {
     Move m = buildMove(12, 4, Pawn, Rook, Queen);
     uint64_t d = packEntry(4095, m, -32768, BoundLower);

@@ -56,7 +56,8 @@ void walkTree(int ply, int side, int depth, TreeSums& t) {
 
 int printBreakdown(int argc, char** argv) {
     if (!setupFromArguments(argc, argv)) return 1;
-    int total = evaluate();   // also builds the pawn records the parts read
+    int total = evaluate();
+    buildPawnFileRecords();   // the records the parts read
     printf("material %d\n", materialScore());
     printf("white king %d\n", whiteKingScore());
     printf("black king %d (subtracted)\n", blackKingScore());
