@@ -64,7 +64,7 @@ const Announcement announcements[] = {
     {nullptr, "force\nf2f3\ne7e5\ng2g4\nd8h4\n", "Noir (2): d8h4\n0-1 {Black mates}\nBlanc (3): "},
     {"7k/8/6K1/8/8/8/8/5Q2 w", "f1f7\n", "Blanc (1): 1/2-1/2 {Stalemate}\nNoir (1): "},
     {"4k3/8/8/8/8/8/3p4/4K3 w", "e1d2\n", "Blanc (1): 1/2-1/2\n\nNoir (1): "},
-    {"4k3/8/8/8/8/8/8/2NNK3 b", "e8e7\n", "Noir (1): 1/2-1/2\n\nBlanc (1): "},
+    {"4kb2/8/8/8/8/8/8/2B1K3 b", "e8e7\n", "Noir (1): 1/2-1/2\n\nBlanc (1): "},
     {nullptr, "force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
      "Noir (4): f6g8\n1/2-1/2\n\nBlanc (5): "},
 };
