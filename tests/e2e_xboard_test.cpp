@@ -87,7 +87,11 @@ TEST(Xboard, GuiSession) {
 
         out.literal("(no pondering)\n\n\n");         // easy result
         out.literal("\n\n");                         // new analyze
-        out.literal("e2e4\n");
+        // "analyze" analyses the start position at once, until e2e4 arrives.
+        std::smatch started = out.pattern("((?:[^\n]*\n)*?)e2e4\n");
+        std::string first = started.empty() ? "" : std::string(started[1]);
+        // (a search of the 20 moves from its start; "nopost" keeps its thinking quiet)
+        EXPECT_TRUE(std::regex_search(first, std::regex("^stat01: \\d+ 0 1 19 20\n"))) << first;
         // Analysis: progress and thinking lines, one status line for ".",
         // no move line; then the answers to exit and quit.
         std::smatch analysis = out.pattern("((?:[^\n]*\n)*?)\n\n$");
@@ -161,7 +165,10 @@ TEST(Xboard, StatusRequestWhileAnalysing) {
         ScratchDir dir;
         InteractiveProgram program(engineRun(engine, dir.path));
         program.send("xboard\nprotover 2\nnew\nanalyze\ne2e4\n");
-        size_t searching = program.waitForOutput("stat01: ");
+        // The first analysis, of the start position, ends when e2e4 arrives.
+        size_t moved = program.waitForOutput("\ne2e4\n");
+        ASSERT_NE(moved, std::string::npos) << program.output();
+        size_t searching = program.waitForOutput("stat01: ", moved);
         ASSERT_NE(searching, std::string::npos) << program.output();
         size_t asked = program.output().size();
         program.send(".\n");
@@ -182,7 +189,7 @@ TEST(Xboard, StatusRequestWhileAnalysing) {
         EXPECT_NE(status, std::string::npos) << log;
         EXPECT_NE(stop, std::string::npos) << log;
         EXPECT_LT(status, stop);
-        EXPECT_EQ(log.find("Abort est a true"), stop + 19);   // "." did not stop the search
+        EXPECT_EQ(log.find("Abort est a true", status), stop + 19);   // "." did not stop the search
     }
 }
 
