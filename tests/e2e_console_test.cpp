@@ -236,4 +236,25 @@ TEST(Console, BrokenPositionsAreRefused) {
     }
 }
 
+TEST(Console, HelpListsTheCommandsAndChangesNothing) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        ProgramResult r = runSession(engine, dir.path, "help\nforce\ne2e4\nxboard\nhelp\nquit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        size_t begin = sessionStart().size() + std::string("Blanc (1): ").size();
+        // The help, the empty line of a command, and still White's first move.
+        size_t end = r.out.find("\n\nBlanc (1): ", begin);
+        ASSERT_NE(end, std::string::npos) << r.out;
+        std::string help = r.out.substr(begin, end + 1 - begin);
+        for (const char* word : {"e2e4", "e1g1", "e7e8q", "new", "undo", "remove", "force", "go", "white", "black",
+                                 "level", "board", "eval", "edit", "loadpos", "analyze", "exit", "createbook",
+                                 "help", "quit"})
+            EXPECT_TRUE(std::regex_search(help, std::regex(std::string("\\b") + word + "\\b"))) << word << "\n" << help;
+        EXPECT_NE(r.out.find("Blanc (1): e2e4\n\nNoir (1): "), std::string::npos) << r.out;
+        // Under a GUI the word stays what it always was there: no move.
+        EXPECT_NE(r.out.find("feature done=0\n\nIllegal move (parsing): help\n\n"), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace

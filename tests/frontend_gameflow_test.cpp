@@ -89,6 +89,33 @@ TEST_F(GameFlow, RefusedMovesChangeNothing) {
     }
 }
 
+TEST_F(GameFlow, RefusedMovesLeaveEveryByteOfThePosition) {
+    // Trying a move writes the en-passant entry and history slot it would
+    // use; a refusal must take those back too. A refused double step left
+    // its en-passant square for the next search, which then took a pawn
+    // that had never moved.
+    struct Case {
+        const char* fen;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"k7/8/8/7b/3p4/8/4P3/3K4 w - - 0 1", "e2e4"},   // pinned pawn
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3"},   // pinned knight
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1"},     // king into check
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e5"},
+    };
+    static Position before;
+    for (const Case& c : cases) {
+        prepareFrontEnd();
+        frontEnd.force = true;
+        setupFen(c.fen);
+        memcpy(&before, &position, sizeof position);
+        TokenOutcome outcome = sendToken(c.token);
+        EXPECT_EQ(outcome.text, std::string("Illegal move: ") + c.token);
+        EXPECT_EQ(memcmp(&before, &position, sizeof position), 0) << c.token;
+    }
+}
+
 TEST_F(GameFlow, AcceptedMovesInForceMode) {
     struct Case {
         const char* fen;
