@@ -65,13 +65,13 @@ void prescoreRootMoves(int side) {
     }
 }
 
-// Four-character text of the root entry at the cursor.
+// Text of the root entry at the cursor, a promotion with its letter.
 void cursorMoveText(char* text) {
     const MoveList& list = rootList();
     int i = list.cursor;
     if (i < 0) i = 0;
     if (i >= moveListSize) i = moveListSize - 1;
-    moveText(list.entries[i].move, text, false);
+    moveText(list.entries[i].move, text, true);
 }
 
 // The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
