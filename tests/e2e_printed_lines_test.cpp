@@ -43,8 +43,14 @@ void playAgainstItself(const EngineProgram& engine, bool xboard, const char* fen
     for (; plies < gamePlies && !refereeLegalMoves(board).empty(); plies++) {
         // 6 seconds on the clock: a few hundredths of a second per move.
         program.send("time 600\ngo\n");
-        size_t at = program.waitForOutput(moveMark, from);
-        ASSERT_NE(at, std::string::npos) << program.output().substr(from);
+        // A move, or the announcement of a draw by rule that ended the game.
+        const std::regex result("\n(1-0|0-1|1/2-1/2)[ \n]");
+        ASSERT_TRUE(program.waitUntil([&](const std::string& out) {
+            return out.find(moveMark, from) != std::string::npos ||
+                   std::regex_search(out.begin() + (long)from, out.end(), result);
+        })) << program.output().substr(from);
+        size_t at = program.output().find(moveMark, from);
+        if (at == std::string::npos) break;
         size_t end = program.waitForOutput("\n", at + moveMark.size());
         ASSERT_NE(end, std::string::npos);
         std::string move = program.output().substr(at + moveMark.size(), end - at - moveMark.size());
