@@ -44,6 +44,28 @@ static void printBoard() {
     }
 }
 
+// The console's "help": the commands and the move format.
+static void printHelp() {
+    printf("Coups: case de depart et case d'arrivee, par exemple e2e4; le roque est le\n"
+           "coup du roi (e1g1); une promotion prend la lettre de la piece (e7e8q, r, b, n).\n"
+           "Commandes:\n"
+           "  new                 nouvelle partie\n"
+           "  undo                reprendre un coup (hors du mode force, je rejoue)\n"
+           "  remove              reprendre deux coups\n"
+           "  force               je ne joue plus, les coups des deux camps sont entres\n"
+           "  go                  je joue maintenant\n"
+           "  white, black        le trait aux blancs, aux noirs (black: je joue les noirs)\n"
+           "  level C M I         C coups en M minutes (l'increment I est ignore)\n"
+           "  board, eval         l'echiquier, l'evaluation de la position\n"
+           "  edit                editer: # vide, c change de couleur, Ke1 place, xe2 efface,\n"
+           "                      . termine\n"
+           "  loadpos             charger une position d'un fichier (8/8/8/4k3/8/8/8/4K3 w)\n"
+           "  analyze, exit       analyser sans jouer (. donne l'etat), finir l'analyse\n"
+           "  createbook FICHIER  construire book.bin et bookc.bin d'un fichier de parties\n"
+           "  help                cette aide\n"
+           "  quit                quitter\n");
+}
+
 static void newGame() {
     resetPosition();
     setupPosition();
@@ -176,6 +198,8 @@ bool interpretCommand(const char* token, char* output) {
         char feature[tokenSize];
         readInputLine(feature, sizeof feature);
     } else if (is("done") || is("computer")) {
+    } else if (is("help") && !frontEnd.xboardMode) {
+        printHelp();
     } else if (is("createbook")) {
         char source[tokenSize];
         if (readInputToken(source, sizeof source)) createBook(source);

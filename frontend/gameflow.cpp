@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
 
@@ -19,13 +20,41 @@ namespace {
 
 const int bookMoveScore = 100000;
 
+// The result line that follows the engine's move when that move ended the
+// game; empty otherwise.
+char resultAfterMove[outputTextSize];
+
+// Analysis bookkeeping: whether the token under way ran a search, whether
+// the last analysis was broken off by input, and whether the position set
+// up by the last token still waits for its analysis.
+bool searchedForToken = false;
+bool analysisBrokenOff = false;
+bool analysisWaiting = false;
+
 int kingSquare(int side) { return side == White ? position.whiteKingSquare : position.blackKingSquare; }
 
-// True when the move, played by `side`, leaves its own king attacked.
+// True when the move, played by `side`, leaves its own king attacked. The
+// trial changes nothing: makeMove also writes the mover's en-passant entry
+// p + 1 and the history slots of the current ply, which unmakeMove leaves
+// behind; a stale en-passant square from a refused double step would let
+// the next search capture a pawn that never moved.
 bool leavesKingAttacked(int p, MoveEntry entry, int side) {
+    int epWhite = position.epSquareWhite[p + 1], epBlack = position.epSquareBlack[p + 1];
+    int ply = position.ply;
+    MoveEntry move = position.moveHistory[ply];
+    int32_t castle = position.castleHistory[ply], fifty = position.fiftyHistory[ply];
+    uint64_t key = position.keyHistory[ply];
+
     makeMove(p, entry, side);
     bool attacked = attackedBy(kingSquare(side), 1 - side) != 0;
     unmakeMove(entry, side);
+
+    position.epSquareWhite[p + 1] = epWhite;
+    position.epSquareBlack[p + 1] = epBlack;
+    position.moveHistory[ply] = move;
+    position.castleHistory[ply] = castle;
+    position.fiftyHistory[ply] = fifty;
+    position.keyHistory[ply] = key;
     return attacked;
 }
 
@@ -161,12 +190,28 @@ bool playUserMove(const char* token, char* output) {
 
 // ---- Game end ----
 
+int squareColour(int s) { return (rowOf(s) + fileOf(s)) & 1; }
+
+// A draw is claimed only where no sequence of legal moves can mate: kings
+// alone, kings and one minor piece, or kings and bishops that all stand on
+// squares of one colour. (The search scores more endings as drawn, K+B
+// against K+N or two knights among them; mates exist there, so no claim.)
 bool insufficientMaterial() {
-    if (position.whiteCount[0] != 0 || position.blackCount[0] != 0) return false;
-    if (position.whiteMaterial < 500 && position.blackMaterial < 500) return true;
-    // Two knights cannot force mate, whatever the other side holds.
-    if (position.whiteMaterial == 640 && position.whiteCount[1] == 2) return true;
-    return position.blackMaterial == 640 && position.blackCount[1] == 2;
+    const int8_t* w = position.whiteCount;
+    const int8_t* b = position.blackCount;
+    // pawns, rooks and queens can always mate, helped by the other side
+    if (w[0] || b[0] || w[3] || b[3] || w[4] || b[4]) return false;
+    int knights = w[1] + b[1], bishops = w[2] + b[2];
+    if (knights + bishops <= 1) return true;
+    if (knights > 0) return false;
+    Bitboard men = position.whiteBishops | position.blackBishops;
+    int colour = -1;
+    for (int s = 0; s < 64; s++) {
+        if (!((men >> s) & 1)) continue;
+        if (colour >= 0 && squareColour(s) != colour) return false;
+        colour = squareColour(s);
+    }
+    return true;
 }
 
 // The current position stood twice before with the same side to move, since
@@ -193,20 +238,10 @@ bool announce(char* output, const char* result) {
 
 // ---- Reporting the engine's move ----
 
-// The principal variation as "e2e4 e7e5 ", with promotion letters.
+// The principal variation as "e2e4 e7e5 ", with promotion letters, as far
+// as it can be played from the position searched.
 void principalVariationText(char* text, int size) {
-    int length = 0;
-    text[0] = 0;
-    int count = pvLast[1];
-    if (count > maxSearchPly + 1) count = maxSearchPly + 1;
-    for (int i = 0; i < count; i++) {
-        Move m = pvRows[1][i].move;
-        if (fromSquare(m) == 0 && toSquare(m) == 0) break;
-        char move[6];
-        moveText(m, move, true);
-        length += snprintf(text + length, size - length, "%s ", move);
-        if (length >= size) break;
-    }
+    playableLineText(pvRows[1], pvLast[1], sideToMove, text, size);
 }
 
 void reportMove(int result, int elapsed) {
@@ -250,18 +285,48 @@ MoveEntry chosenMove(const MoveList& legal) {
     return legal.entries[0];
 }
 
+// The game-end tests of the reply step for `side` to move, with its legal
+// moves left in `legal`: mate, stalemate, and the draws by rule. True with
+// the announcement in output (and the log) when the game is over.
+bool gameIsOver(int side, MoveList& legal, char* output) {
+    generateLegalMoves(1, side, legal);
+    if (legal.count == 0) {
+        if (inCheck(side)) announce(output, side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+        else announce(output, "1/2-1/2 {Stalemate}");
+        return true;
+    }
+    if (!drawByRule()) return false;
+    announce(output, "1/2-1/2\n");
+    return true;
+}
+
+// The search of the position for `side`, after the debug log got the board.
+int searchPosition(int side) {
+    logBoard();
+    logText("");
+    frontEnd.searchStartCs = centiseconds();
+    searchedForToken = true;
+    int result = think(side);
+    // Input (or a signal) ended this analysis, not its own end.
+    analysisBrokenOff = frontEnd.analyzeMode && stopRequested;
+    return result;
+}
+
+// The search of an analysis, once the game-end tests found the game going
+// on: false with the announcement in output when there is nothing to search.
+bool analysisSearch(char* output) {
+    if (position.ply >= maxGamePly) return announce(output, "Game too long");
+    int result = searchPosition(sideToMove);
+    if (result == 0 && drawByRule()) return announce(output, "result 1/2-1/2\n");
+    return true;
+}
+
 bool replyStep(char* output) {
     int side = sideToMove;
     if (!positionIsSane()) return announce(output, "Illegal position");
 
     static MoveList legal;
-    generateLegalMoves(1, side, legal);
-
-    if (legal.count == 0) {
-        if (inCheck(side)) return announce(output, side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
-        return announce(output, "1/2-1/2 {Stalemate}");
-    }
-    if (drawByRule()) return announce(output, "1/2-1/2\n");
+    if (gameIsOver(side, legal, output)) return false;
 
     if (frontEnd.force && !frontEnd.analyzeMode) {
         // Force mode: the engine does not reply, and nothing but the echo
@@ -270,17 +335,15 @@ bool replyStep(char* output) {
         output[0] = 0;
         return false;
     }
-    if (position.ply >= maxGamePly) return announce(output, "Game too long");
-
-    logBoard();
-    logText("");
-    frontEnd.searchStartCs = centiseconds();
-    int result = think(side);
-    if (result == 0 && drawByRule()) return announce(output, "result 1/2-1/2\n");
     if (frontEnd.analyzeMode) {
+        if (!analysisSearch(output)) return false;
         frontEnd.engineToMove = !frontEnd.engineToMove;
         return true;
     }
+    if (position.ply >= maxGamePly) return announce(output, "Game too long");
+
+    int result = searchPosition(side);
+    if (result == 0 && drawByRule()) return announce(output, "result 1/2-1/2\n");
 
     int elapsed = centiseconds() - frontEnd.searchStartCs;
     reportMove(result, elapsed);
@@ -296,21 +359,47 @@ bool replyStep(char* output) {
     moveText(played.move, output, true);
     logLine("My move: %s", output);
     logLine("pvsresearch: %d\n", searchStats.pvsresearch);
+
+    // A move that ends the game is followed by the result the reply step
+    // would announce for the other side, so that no one waits for a reply.
+    static MoveList replies;
+    if (!gameIsOver(sideToMove, replies, resultAfterMove)) resultAfterMove[0] = 0;
     frontEnd.engineToMove = !frontEnd.engineToMove;
     return true;
 }
 
-}  // namespace
+// "remove" takes back the last two plies, the user's move and the engine's
+// reply, as two "undo"s would but without a search after them; at the first
+// plies it takes back what there is.
+void removeTwoPlies() {
+    takeBackOnePly();
+    takeBackOnePly();
+}
 
-bool processToken(const char* token, char* output) {
-    logLine("force = %d", frontEnd.force ? 1 : 0);
+// Commands after which the position is a new one to analyse.
+bool setsUpPosition(const char* token) {
+    static const char* const words[] = {"analyze", "new", "loadpos", "white", "black"};
+    for (const char* word : words)
+        if (strcmp(token, word) == 0) return true;
+    return false;
+}
+
+bool handleToken(const char* token, char* output, bool& newPosition) {
     if (frontEnd.editMode) {
         editToken(token, output);
         logLine("Edit command: %s", token);
+        newPosition = !frontEnd.editMode;   // "." took the edited board over
         return false;
     }
     if (interpretCommand(token, output)) {
         logLine("Command: %s", token);
+        newPosition = setsUpPosition(token);
+        return false;
+    }
+    if (strcmp(token, "remove") == 0) {
+        removeTwoPlies();
+        logLine("Command: %s", token);
+        newPosition = true;
         return false;
     }
     if (strcmp(token, "undo") == 0) {
@@ -319,4 +408,35 @@ bool processToken(const char* token, char* output) {
         if (!playUserMove(token, output)) return false;
     }
     return replyStep(output);
+}
+
+}  // namespace
+
+bool processToken(const char* token, char* output) {
+    logLine("force = %d", frontEnd.force ? 1 : 0);
+    resultAfterMove[0] = 0;
+    searchedForToken = false;
+    // Any input ends a running analysis; unless this token searches again,
+    // the analysis resumes after it.
+    bool brokenOff = analysisBrokenOff;
+    analysisBrokenOff = false;
+    bool newPosition = false;
+    bool moved = handleToken(token, output, newPosition);
+    analysisWaiting = frontEnd.analyzeMode && !frontEnd.editMode && !searchedForToken &&
+                      (newPosition || brokenOff) && strcmp(token, "quit") != 0;
+    return moved;
+}
+
+const char* engineMoveResult() { return resultAfterMove; }
+
+bool analysisDue() { return analysisWaiting; }
+
+bool analyseNow(char* output) {
+    analysisWaiting = false;
+    searchedForToken = false;
+    output[0] = 0;
+    if (!positionIsSane()) return announce(output, "Illegal position");
+    static MoveList legal;
+    if (gameIsOver(sideToMove, legal, output)) return false;
+    return analysisSearch(output);
 }

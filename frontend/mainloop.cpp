@@ -138,9 +138,16 @@ int runEngine(int argc, char** argv) {
             fflush(stdout);
         } else if (!frontEnd.analyzeMode) {
             printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
+            if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
         }
         clearTable();
         if (strcmp(token, "quit") == 0) break;
+        // Analysis goes on at once in the position the token left, until
+        // the next input arrives.
+        if (analysisDue()) {
+            if (!analyseNow(outputText)) printf("%s\n", outputText);
+            clearTable();
+        }
     }
     destroyTable();
     return 0;

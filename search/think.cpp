@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "search/exchange.h"
 #include "search/picker.h"
+#include "search/pvline.h"
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
@@ -29,6 +30,8 @@ int32_t root_alpha, root_beta, root_score, prev_root_score;
 ThinkLimits thinkLimits = {0, true, true, true, false};
 
 namespace {
+
+int rootSide = White;   // the side of the search under way, whose lines are printed
 
 const int infinity = 32767;
 const int aspiration = 40;
@@ -62,13 +65,13 @@ void prescoreRootMoves(int side) {
     }
 }
 
-// Four-character text of the root entry at the cursor.
+// Text of the root entry at the cursor, a promotion with its letter.
 void cursorMoveText(char* text) {
     const MoveList& list = rootList();
     int i = list.cursor;
     if (i < 0) i = 0;
     if (i >= moveListSize) i = moveListSize - 1;
-    moveText(list.entries[i].move, text, false);
+    moveText(list.entries[i].move, text, true);
 }
 
 // The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
@@ -142,7 +145,7 @@ bool answerInterruption(int d) {
     char rest[tokenSize];
     readInputLine(rest, sizeof rest);
     char text[pvTextSize];
-    pvText(pvRows[1], d, text);
+    pvText(pvRows[1], d, rootSide, text);
     printf("%d %d %d %d %s\n", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
     logLine("%d %d %d %d %s", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
     stopRequested = 0;
@@ -197,9 +200,11 @@ void clearSearchState() {
 
 int think(int side) {
     clearMoveCounters();
+    rootSide = side;
     generateLegalMoves(1, side, rootList());
     MoveList& list = rootList();
-    if (thinkLimits.useBook && probeBook(side, list)) return bookScore;
+    // Analysis shows what the search finds; a book move would be all it saw.
+    if (thinkLimits.useBook && !frontEnd.analyzeMode && probeBook(side, list)) return bookScore;
 
     prescoreRootMoves(side);
     exchangeSort(list, 0);
@@ -303,7 +308,7 @@ void printBestLine(int depth) {
 
     const MoveList& list = rootList();
     char text[pvTextSize];
-    pvText(pvRows[1], depth, text);
+    pvText(pvRows[1], depth, rootSide, text);
     int t = elapsedCs(), score = bestScore();
     float pawns = (float)score / 100.0f;
     if (!frontEnd.xboardMode) {
@@ -317,18 +322,10 @@ void printBestLine(int depth) {
             searchStats.nodeCount, t / 100.0, pawns, text);
 }
 
-void pvText(const MoveEntry* row, int depth, char* text) {
-    char* out = text;
-    *out = 0;
+void pvText(const MoveEntry* row, int depth, int side, char* text) {
+    *text = 0;
     if (depth < 0 || depth >= maxSearchPly) return;
     int last = pvLast[depth];
     if (last > maxSearchPly + 1) last = maxSearchPly + 1;
-    for (int i = 0; i < last; i++) {
-        Move m = row[i].move;
-        if (fromSquare(m) == 0 && toSquare(m) == 0) break;
-        moveText(m, out, false);
-        out[4] = ' ';
-        out += 5;
-        *out = 0;
-    }
+    playableLineText(row, last, side, text, pvTextSize);
 }

@@ -26,5 +26,7 @@ void clearSearchState();
 int think(int side);
 int rootSearch(int depth, int side, int alpha, int beta);
 void printBestLine(int depth);
-// Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 bytes).
-void pvText(const MoveEntry* row, int depth, char* text);
+// Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 + 1
+// bytes): the first pvLast[depth] entries, as far as they can be played in
+// turn from the current position with `side` to move.
+void pvText(const MoveEntry* row, int depth, int side, char* text);

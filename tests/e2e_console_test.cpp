@@ -64,7 +64,7 @@ const Announcement announcements[] = {
     {nullptr, "force\nf2f3\ne7e5\ng2g4\nd8h4\n", "Noir (2): d8h4\n0-1 {Black mates}\nBlanc (3): "},
     {"7k/8/6K1/8/8/8/8/5Q2 w", "f1f7\n", "Blanc (1): 1/2-1/2 {Stalemate}\nNoir (1): "},
     {"4k3/8/8/8/8/8/3p4/4K3 w", "e1d2\n", "Blanc (1): 1/2-1/2\n\nNoir (1): "},
-    {"4k3/8/8/8/8/8/8/2NNK3 b", "e8e7\n", "Noir (1): 1/2-1/2\n\nBlanc (1): "},
+    {"4kb2/8/8/8/8/8/8/2B1K3 b", "e8e7\n", "Noir (1): 1/2-1/2\n\nBlanc (1): "},
     {nullptr, "force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
      "Noir (4): f6g8\n1/2-1/2\n\nBlanc (5): "},
 };
@@ -233,6 +233,27 @@ TEST(Console, BrokenPositionsAreRefused) {
         EXPECT_NE(r.out.find("Hello from Orvek v2.2.2 ZK\nIllegal position\nBlanc (1): \n"), std::string::npos)
             << r.out;
         EXPECT_EQ(r.exitCode, 0);
+    }
+}
+
+TEST(Console, HelpListsTheCommandsAndChangesNothing) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        ProgramResult r = runSession(engine, dir.path, "help\nforce\ne2e4\nxboard\nhelp\nquit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        size_t begin = sessionStart().size() + std::string("Blanc (1): ").size();
+        // The help, the empty line of a command, and still White's first move.
+        size_t end = r.out.find("\n\nBlanc (1): ", begin);
+        ASSERT_NE(end, std::string::npos) << r.out;
+        std::string help = r.out.substr(begin, end + 1 - begin);
+        for (const char* word : {"e2e4", "e1g1", "e7e8q", "new", "undo", "remove", "force", "go", "white", "black",
+                                 "level", "board", "eval", "edit", "loadpos", "analyze", "exit", "createbook",
+                                 "help", "quit"})
+            EXPECT_TRUE(std::regex_search(help, std::regex(std::string("\\b") + word + "\\b"))) << word << "\n" << help;
+        EXPECT_NE(r.out.find("Blanc (1): e2e4\n\nNoir (1): "), std::string::npos) << r.out;
+        // Under a GUI the word stays what it always was there: no move.
+        EXPECT_NE(r.out.find("feature done=0\n\nIllegal move (parsing): help\n\n"), std::string::npos) << r.out;
     }
 }
 

@@ -120,6 +120,17 @@ TEST(SearchTool, PromotionIsWrittenWithItsLetter) {
     }
 }
 
+TEST(SearchTool, FailLinesWritePromotionsWithTheirLetter) {
+    // At depth 2 the promotion to a queen beats the score of depth 1 by far:
+    // its fail-high line names it with its letter, as every other line does.
+    ScratchDir dir;
+    for (const std::string& tool : tools()) {
+        ProgramResult r = runTool(tool, {"search", "3", "2b4k/P7/8/8/8/8/8/K7", "w", "-", "-", "0", "1"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << tool << r.err;
+        EXPECT_NE(r.out.find("++ a7a8q!\n"), std::string::npos) << r.out;
+    }
+}
+
 TEST(SearchTool, BadArgumentsAreRefused) {
     ScratchDir dir;
     for (const std::string& tool : tools()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/engines.h"
+#include "support/referee.h"
 #include "support/runner.h"
 
 namespace {
@@ -87,7 +88,11 @@ TEST(Xboard, GuiSession) {
 
         out.literal("(no pondering)\n\n\n");         // easy result
         out.literal("\n\n");                         // new analyze
-        out.literal("e2e4\n");
+        // "analyze" analyses the start position at once, until e2e4 arrives.
+        std::smatch started = out.pattern("((?:[^\n]*\n)*?)e2e4\n");
+        std::string first = started.empty() ? "" : std::string(started[1]);
+        // (a search of the 20 moves from its start; "nopost" keeps its thinking quiet)
+        EXPECT_TRUE(std::regex_search(first, std::regex("^stat01: \\d+ 0 1 19 20\n"))) << first;
         // Analysis: progress and thinking lines, one status line for ".",
         // no move line; then the answers to exit and quit.
         std::smatch analysis = out.pattern("((?:[^\n]*\n)*?)\n\n$");
@@ -161,7 +166,10 @@ TEST(Xboard, StatusRequestWhileAnalysing) {
         ScratchDir dir;
         InteractiveProgram program(engineRun(engine, dir.path));
         program.send("xboard\nprotover 2\nnew\nanalyze\ne2e4\n");
-        size_t searching = program.waitForOutput("stat01: ");
+        // The first analysis, of the start position, ends when e2e4 arrives.
+        size_t moved = program.waitForOutput("\ne2e4\n");
+        ASSERT_NE(moved, std::string::npos) << program.output();
+        size_t searching = program.waitForOutput("stat01: ", moved);
         ASSERT_NE(searching, std::string::npos) << program.output();
         size_t asked = program.output().size();
         program.send(".\n");
@@ -182,7 +190,7 @@ TEST(Xboard, StatusRequestWhileAnalysing) {
         EXPECT_NE(status, std::string::npos) << log;
         EXPECT_NE(stop, std::string::npos) << log;
         EXPECT_LT(status, stop);
-        EXPECT_EQ(log.find("Abort est a true"), stop + 19);   // "." did not stop the search
+        EXPECT_EQ(log.find("Abort est a true", status), stop + 19);   // "." did not stop the search
     }
 }
 
@@ -205,6 +213,66 @@ TEST(Xboard, InputEndsTheSearchAndIsReadNext) {
         std::string log = readFile(dir.file("game.001"));
         EXPECT_NE(log.find("Interrompu pour: f\nAbort est a true\n"), std::string::npos) << log;
         EXPECT_NE(log.find("entree: force\nforce = 0\nCommand: force\n"), std::string::npos) << log;
+    }
+}
+
+const std::string startBoard =
+    " -4  -2  -3  -5  -6  -3  -2  -4 \n -1  -1  -1  -1  -1  -1  -1  -1 \n"
+    "  0   0   0   0   0   0   0   0 \n  0   0   0   0   0   0   0   0 \n"
+    "  0   0   0   0   0   0   0   0 \n  0   0   0   0   0   0   0   0 \n"
+    "  1   1   1   1   1   1   1   1 \n  4   2   3   5   6   3   2   4 \n";
+
+TEST(Xboard, RetractMoveTakesBackTwoPlies) {
+    // Retract Move: the user's move and the engine's reply go, nothing is
+    // searched, and the user plays another move. At fewer than two plies
+    // "remove" takes back what there is.
+    const std::string session =
+        "xboard\nprotover 2\nnew\ne2e4\nremove\nboard\nd2d4\nremove\nremove\nboard\n"
+        "force\ne2e4\nremove\nboard\nquit\n";
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        ProgramResult r = runSession(engine, dir.path, session);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.find("Illegal"), std::string::npos) << r.out;
+        OutputReader out(r.out);
+        out.pattern("(?:[^\n]*\n)*?feature done=1\n\n\n");   // up to protover and new
+        out.pattern("(?:(?:" + thinkingLine + ")|(?:" + failLine + "))*" + summary + whisper + moveLine);
+        out.literal("\n" + startBoard + "\n");                      // remove, board
+        std::smatch reply =
+            out.pattern("(?:(?:" + thinkingLine + ")|(?:" + failLine + "))*" + summary + whisper + moveLine);
+        RefereeBoard board = refereeStart();
+        ASSERT_TRUE(refereePlay(board, "d2d4"));
+        if (!reply.empty()) {
+            EXPECT_TRUE(refereePlay(board, reply[7])) << "not a reply to 1. d4: " << reply[7];
+        }
+        out.literal("\n\n" + startBoard + "\n");                   // remove, remove at ply 0, board
+        out.literal("\ne2e4\n\n\n" + startBoard + "\n");           // force, e2e4, remove at ply 1, board
+        out.literal("\n");                                          // quit
+        EXPECT_TRUE(out.atEnd());
+    }
+}
+
+TEST(Xboard, RefusedMoveLeavesNoEnPassantSquare) {
+    // e2e4 is refused (the pawn is pinned); Black must not then take it
+    // en passant, and the search must go as if it had never been typed.
+    auto blackSearch = [](const EngineProgram& engine, const std::string& tokens) {
+        ScratchDir dir;
+        writeFile(dir.file("pinned.fen"), "k7/8/8/7b/3p4/8/4P3/3K4 w");
+        ProgramResult r = runSession(engine, dir.path, "xboard\nloadpos\npinned.fen\n" + tokens + "black\ngo\nquit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        size_t go = r.out.find("tellics say Hello");
+        // The elapsed time is the only figure that may differ.
+        std::string search = go == std::string::npos ? "" : r.out.substr(go);
+        return std::regex_replace(search, std::regex("\n(\\d+ -?\\d+) \\d+ "), "\n$1 T ");
+    };
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        std::string refused = blackSearch(engine, "e2e4\n");
+        std::string fresh = blackSearch(engine, "");
+        EXPECT_EQ(refused.find("move d4e3"), std::string::npos) << refused;
+        EXPECT_NE(fresh.find("\nmove "), std::string::npos) << fresh;
+        EXPECT_EQ(refused, fresh);
     }
 }
 

@@ -89,6 +89,33 @@ TEST_F(GameFlow, RefusedMovesChangeNothing) {
     }
 }
 
+TEST_F(GameFlow, RefusedMovesLeaveEveryByteOfThePosition) {
+    // Trying a move writes the en-passant entry and history slot it would
+    // use; a refusal must take those back too. A refused double step left
+    // its en-passant square for the next search, which then took a pawn
+    // that had never moved.
+    struct Case {
+        const char* fen;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"k7/8/8/7b/3p4/8/4P3/3K4 w - - 0 1", "e2e4"},   // pinned pawn
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3"},   // pinned knight
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1"},     // king into check
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e5"},
+    };
+    static Position before;
+    for (const Case& c : cases) {
+        prepareFrontEnd();
+        frontEnd.force = true;
+        setupFen(c.fen);
+        memcpy(&before, &position, sizeof position);
+        TokenOutcome outcome = sendToken(c.token);
+        EXPECT_EQ(outcome.text, std::string("Illegal move: ") + c.token);
+        EXPECT_EQ(memcmp(&before, &position, sizeof position), 0) << c.token;
+    }
+}
+
 TEST_F(GameFlow, AcceptedMovesInForceMode) {
     struct Case {
         const char* fen;
@@ -156,9 +183,19 @@ TEST_F(GameFlow, GameEndsOfAPosition) {
         {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "1/2-1/2\n"},
         {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", "1/2-1/2\n"},
-        {"4k3/8/8/8/8/8/8/2B1Kb2 w - - 0 1", "1/2-1/2\n"},
-        {"3qk3/8/8/8/8/8/8/2NNK3 w - - 0 1", "1/2-1/2\n"},   // two knights, whatever the other side has
-        {"2nnk3/8/8/8/8/8/8/3QK3 w - - 0 1", "1/2-1/2\n"},
+        {"4k3/8/8/8/8/8/8/2B1K3 b - - 0 1", "1/2-1/2\n"},
+        // Bishops that all stand on one colour can never mate (c1, f8, e3 are dark).
+        {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", "1/2-1/2\n"},
+        {"4kb2/8/8/8/8/4B3/8/2B1K3 b - - 0 1", "1/2-1/2\n"},
+        // Mates exist in all of these, so no draw is claimed: bishops on
+        // both colours, a knight beside another minor, two knights.
+        {"4k3/8/8/8/8/8/8/2B1Kb2 w - - 0 1", ""},
+        {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 1", ""},
+        {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", ""},
+        {"4kn2/8/8/8/8/8/8/3NK3 b - - 0 1", ""},
+        {"4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", ""},
+        {"3qk3/8/8/8/8/8/8/2NNK3 w - - 0 1", ""},
+        {"2nnk3/8/8/8/8/8/8/3QK3 w - - 0 1", ""},
         {"4k3/8/8/8/8/8/8/3RK1n1 w - - 0 1", ""},            // a minor piece against a rook plays on
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", ""},
         {"4k3/8/8/8/8/8/8/2NBK3 w - - 0 1", ""},             // 650 of material

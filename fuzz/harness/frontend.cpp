@@ -161,6 +161,7 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
             moveText(position.moveHistory[position.ply - 1].move, played, true);
             FUZZ_CHECK(strcmp(played, outputText) == 0, "engine move played");
             printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
+            if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
         }
         clearTable();
         // Every answer ends with a line end; in analysis mode a search
@@ -171,6 +172,14 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
         }
         checkAfterToken(plyBefore);
         if (strcmp(token, "quit") == 0) break;
+        if (analysisDue()) {
+            // The analysis of the position the token left: no move played.
+            int plyBeforeAnalysis = position.ply;
+            if (!analyseNow(outputText)) printf("%s\n", outputText);
+            clearTable();
+            FUZZ_CHECK(position.ply == plyBeforeAnalysis, "analysis plays no move");
+            checkAfterToken(plyBeforeAnalysis);
+        }
     }
     endCapture();
     close(fd);
