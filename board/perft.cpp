@@ -27,20 +27,6 @@ const Bitboard rank1 = 0xFF00000000000000ULL;
 // higher squares, rays 4..7 toward lower ones.
 inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? lowestSquare(b) : highestSquare(b); }
 
-// The ray (index into Position::rays) of a line step.
-int rayOfStep(int step) {
-    switch (step) {
-    case 1: return RayEast;
-    case 7: return RaySouthWest;
-    case 8: return RaySouth;
-    case 9: return RaySouthEast;
-    case -1: return RayWest;
-    case -7: return RayNorthEast;
-    case -8: return RayNorth;
-    default: return RayNorthWest;
-    }
-}
-
 // Own men standing alone between their king and an enemy slider that moves
 // along that line; such a man may only move along the line.
 Bitboard pinnedMen(int side, int king) {

@@ -25,6 +25,20 @@ extern uint8_t highBit16[65536];
 enum RayIndex { RayEast = 0, RaySouthWest = 1, RaySouth = 2, RaySouthEast = 3,
                 RayWest = 4, RayNorthEast = 5, RayNorth = 6, RayNorthWest = 7 };
 
+// The ray that runs from a square in `step` (+-1, +-7, +-8, +-9; -9 otherwise).
+inline int rayOfStep(int step) {
+    switch (step) {
+    case 1: return RayEast;
+    case 7: return RaySouthWest;
+    case 8: return RaySouth;
+    case 9: return RaySouthEast;
+    case -1: return RayWest;
+    case -7: return RayNorthEast;
+    case -8: return RayNorth;
+    default: return RayNorthWest;   // -9
+    }
+}
+
 void buildHighBit16();
 
 // Fills every derived field and table of `position` from `position.board`.

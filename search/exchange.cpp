@@ -8,20 +8,6 @@ const int32_t pieceValue[7] = {0, 100, 320, 330, 500, 900, 2000};
 
 namespace {
 
-// Index into position.rays of the ray that runs from a square in `step`.
-int rayOfStep(int step) {
-    switch (step) {
-    case 1: return RayEast;
-    case 7: return RaySouthWest;
-    case 8: return RaySouth;
-    case 9: return RaySouthEast;
-    case -1: return RayWest;
-    case -7: return RayNorthEast;
-    case -8: return RayNorth;
-    default: return RayNorthWest;   // -9
-    }
-}
-
 int typeOn(int square) {
     int c = position.board[square];
     return c < 0 ? -c : c;
