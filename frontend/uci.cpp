@@ -263,6 +263,8 @@ void runUci() {
     frontEnd.force = false;
     frontEnd.analyzeMode = false;
     frontEnd.engineToMove = false;
+    uciSettings = UciSettings{false, true, false};
+    laterLines.clear();
     logLine("Interface graphique: UCI");
     sendHandshake();
     std::string line;
