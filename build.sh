@@ -23,8 +23,9 @@ install_missing() {  # install_missing REQUIRED|OPTIONAL PACKAGE...
 }
 
 install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchmark-dev
-# The GUI smoke match of the test suite plays under Debian's xboard, headless.
-[ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax
+# The GUI smoke matches of the test suite play under Debian's xboard,
+# headless; in UCI mode through xboard's polyglot adapter.
+[ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax polyglot
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build() {  # build DIR [cmake options...]
