@@ -128,8 +128,11 @@ void newGameCommand() {
     sideToMove = White;
     clearSearchState();
     clearTable();
-    // A new game, a new debug log.
-    chooseLogFile();
+    // A new game, a new debug log, once the log holds a game: GUIs may send
+    // "ucinewgame" several times before the first search of a game.
+    static int searchesLogged = 0;
+    if (uciSearchCount != searchesLogged) chooseLogFile();
+    searchesLogged = uciSearchCount;
 }
 
 // Sets up the position a "position" command describes; false with the

@@ -34,6 +34,8 @@ void keepForLater(const std::string& line);
 // ucigo.cpp: "go" with the words of its line; false when "quit" came during
 // the search (the program then ends at once).
 bool goCommand(const std::vector<std::string>& words);
+// Searches made in this run.
+extern int uciSearchCount;
 
 // What a "go" gave: times in milliseconds, -1 when not given.
 struct GoParameters {

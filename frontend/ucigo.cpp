@@ -18,6 +18,8 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
+int uciSearchCount = 0;
+
 namespace {
 
 // Kept back from the clock for the GUI, the pipes and the process, and for
@@ -231,6 +233,7 @@ bool goCommand(const std::vector<std::string>& words) {
     uint32_t startMs = tickMilliseconds();
     int side = sideToMove;
     session = SearchSession();
+    uciSearchCount++;
     session.go = parseGo(words);
     session.clock = clockFor(session.go, side);
     session.pondering = session.go.ponder;

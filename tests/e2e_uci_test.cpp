@@ -563,13 +563,20 @@ TEST(Uci, NewGameStartsANewLog) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
         ScratchDir dir;
-        ProgramResult r = runSession(engine, dir.path, "uci\nucinewgame\nposition startpos moves e2e4\ngo depth 2\n");
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_NE(readFile(dir.file("game.001")).find("entree: ucinewgame\n"), std::string::npos);
-        std::string log = readFile(dir.file("game.002"));
-        EXPECT_NE(log.find("entree: position startpos moves e2e4\n"), std::string::npos) << log;
-        EXPECT_NE(log.find("Blanc (1): e2e4\n"), std::string::npos) << log;
-        EXPECT_NE(log.find("My move: "), std::string::npos) << log;
+        UciSession uci(engine, dir.path);
+        // Before the first search the log holds no game yet: it goes on.
+        uci.untilBestMove("ucinewgame\nisready\nucinewgame\nposition startpos moves e2e4\ngo depth 2\n");
+        uci.untilBestMove("ucinewgame\nposition startpos moves d2d4\ngo depth 2\n");
+        uci.program.send("quit\n");
+        EXPECT_EQ(uci.program.finish().exitCode, 0);
+        std::string first = readFile(dir.file("game.001")), second = readFile(dir.file("game.002"));
+        EXPECT_NE(first.find("entree: uci\n"), std::string::npos) << first;
+        EXPECT_NE(first.find("Blanc (1): e2e4\n"), std::string::npos) << first;
+        EXPECT_NE(first.find("My move: "), std::string::npos) << first;
+        EXPECT_EQ(first.find("d2d4"), std::string::npos) << first;
+        EXPECT_EQ(second.rfind("entree: position startpos moves d2d4\n", 0), 0u) << second;
+        EXPECT_NE(second.find("My move: "), std::string::npos) << second;
+        EXPECT_FALSE(fileExists(dir.file("game.003")));
     }
 }
 
