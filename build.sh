@@ -24,9 +24,10 @@ install_missing() {  # install_missing REQUIRED|OPTIONAL PACKAGE...
 }
 
 install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchmark-dev
-# The GUI smoke match of the test suite plays under Debian's xboard, headless;
-# the package tests need Debian's packaging tools and lintian.
-[ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax
+# The GUI smoke matches of the test suite play under Debian's xboard,
+# headless; in UCI mode through xboard's polyglot adapter. The package tests
+# need Debian's packaging tools and lintian.
+[ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax polyglot
 [ "${1:-play}" = test ] && install_missing OPTIONAL dpkg-dev lintian
 [ "${1:-play}" = package ] && install_missing REQUIRED dpkg-dev && install_missing OPTIONAL lintian
 

@@ -65,6 +65,10 @@ bool analysisDue();
 // there is nothing to analyse (mate, stalemate, a draw, an illegal position).
 bool analyseNow(char* output);
 
+// The user's move in coordinate notation (e2e4, e1g1, e7e8q), checked and
+// played for the side to move; false with the refusal in output.
+bool playUserMove(const char* token, char* output);
+
 // Command interpreter: true when the token was a command it handled.
 bool interpretCommand(const char* token, char* output);
 

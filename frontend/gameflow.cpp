@@ -137,6 +137,8 @@ void refuse(char* output, const char* message, const char* token) {
     logText(output);
 }
 
+}  // namespace
+
 // The user's move in coordinate notation; false with the refusal in output.
 bool playUserMove(const char* token, char* output) {
     int side = sideToMove;
@@ -187,6 +189,8 @@ bool playUserMove(const char* token, char* output) {
     frontEnd.engineToMove = !frontEnd.engineToMove;
     return true;
 }
+
+namespace {
 
 // ---- Game end ----
 

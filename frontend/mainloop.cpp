@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "frontend/uci.h"
 #include "platform/input.h"
 #include "search/ttable.h"
 
@@ -133,6 +134,12 @@ int runEngine(int argc, char** argv) {
         // The end of the input ends the game as "quit" would.
         bool ended = !readToken(token);
         if (ended) strcpy(token, "quit");
+        // "uci" is no command or move of these modes: the rest of the run
+        // speaks UCI.
+        if (isUciEntry(token)) {
+            runUci();
+            break;
+        }
         if (!processToken(token, outputText)) {
             printf("%s\n", outputText);
             fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -60,7 +61,7 @@ const MoveEntry* findLegal(Move m, int side, MoveList& legal) {
 
 }  // namespace
 
-int playablePrefix(const MoveEntry* line, int count, int side) {
+int playablePrefix(const MoveEntry* line, int count, int side, bool* mated) {
     if (count > maxSearchPly + 1) count = maxSearchPly + 1;
     if (count > historySize - position.ply) count = historySize - position.ply;
     if (count <= 0) return 0;
@@ -79,6 +80,10 @@ int playablePrefix(const MoveEntry* line, int count, int side) {
         position.epSquareWhite[1] = side == White ? position.epSquareWhite[2] : -1;
         position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
         side = 1 - side;
+    }
+    if (mated) {
+        generateLegalMoves(1, side, legal);
+        *mated = legal.count == 0 && inCheck(side);
     }
     for (int i = n - 1; i >= 0; i--) {
         side = 1 - side;

@@ -26,11 +26,13 @@ bool mustStop() {
     return stopRequested || (timeUp && !frontEnd.analyzeMode);
 }
 
-// Every 256 nodes: the clock (when this search has one) and the input.
+// Every 256 nodes: the clock (when this search has one), the node limit
+// and the input.
 void poll() {
     if (thinkLimits.useClock && centiseconds() - frontEnd.searchStartCs >= timeBudget &&
         extendOrStop())
         timeUp = 1;
+    if (nodeLimitReached()) timeUp = 1;
     if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
 }
 

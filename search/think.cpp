@@ -83,6 +83,7 @@ void printRootFailure(int d, bool high) {
     MoveList& list = rootList();
     list.cursor--;
     int k = list.cursor + 2, t = elapsedCs(), n = searchStats.nodeCount;
+    if (thinkLimits.onEvent) thinkLimits.onEvent(high ? ThinkFailHigh : ThinkFailLow, d);
     if (!thinkLimits.quiet) {
         if (frontEnd.xboardMode && high)
             printf(frontEnd.analyzeMode ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t, n, m);
@@ -203,6 +204,7 @@ int think(int side) {
     rootSide = side;
     generateLegalMoves(1, side, rootList());
     MoveList& list = rootList();
+    if (thinkLimits.filterRootMoves) thinkLimits.filterRootMoves(list);
     // Analysis shows what the search finds; a book move would be all it saw.
     if (thinkLimits.useBook && !frontEnd.analyzeMode && probeBook(side, list)) return bookScore;
 
@@ -230,9 +232,11 @@ int think(int side) {
     for (;;) {
         int d = iterationDepth;
         iterate(d, side);
+        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, d);
 
         if (stopRequested) {
-            if (!thinkLimits.pollInput || !answerInterruption(d)) break;
+            // A front end that reads the input itself has already answered it.
+            if (!thinkLimits.pollInput || thinkLimits.onInput || !answerInterruption(d)) break;
         }
         if (!frontEnd.analyzeMode) {
             if (root_score >= mateFound) {
@@ -304,6 +308,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
 void printBestLine(int depth) {
     pvLast[1] = depth;
     pvRows[1][0].score = position.searchLine[1].score;
+    if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkNewBest, depth);
     if (thinkLimits.quiet || (frontEnd.xboardMode && !frontEnd.post)) return;
 
     const MoveList& list = rootList();

@@ -7,13 +7,31 @@
 extern int32_t iterationDepth;
 extern int32_t root_alpha, root_beta, root_score, prev_root_score;
 
+// What the search reports to a front end that prints its own thinking.
+enum ThinkEvent {
+    ThinkNewBest,        // a root move raised alpha: pvRows[1] is the new line
+    ThinkFailHigh,       // the aspiration window failed high (after its ThinkNewBest)
+    ThinkFailLow,        // the first root move failed low; pvRows[1] is unchanged
+    ThinkIterationDone,  // iteration `depth` ended (cut short when timeUp or stopRequested)
+};
+
 // Options for the developer tool: a fixed last depth and no input polling.
+// The fields after `quiet` are the UCI front end's hooks; zero leaves the
+// search exactly as it is without them.
 struct ThinkLimits {
     int maxDepth;        // 0 = no limit beyond the engine's own
     bool pollInput;      // false: never look at standard input
     bool useBook;
     bool useClock;       // false: the time budget never runs out
     bool quiet;          // true: no thinking output at all (the benchmark)
+    uint32_t nodeLimit = 0;    // the search stops soon after this many nodes
+    int32_t budgetCs = 0;      // the time budget, instead of the share of the clock
+    int32_t hardLimitCs = 0;   // the extension never takes the budget past this
+    // Input is waiting: the front end reads and answers it; true ends the search.
+    bool (*onInput)() = nullptr;
+    void (*onEvent)(ThinkEvent event, int depth) = nullptr;
+    // Narrows the legal root moves before the book and the search see them.
+    void (*filterRootMoves)(MoveList& list) = nullptr;
 };
 extern ThinkLimits thinkLimits;
 

@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "frontend/log.h"
 #include "platform/input.h"
+#include "search/stats.h"
 #include "search/think.h"
 
 int32_t timeBudget;
@@ -19,6 +20,10 @@ const int extensionMargin = 40;   // centipawns the score may drop without an ex
 }  // namespace
 
 void computeTimeBudget() {
+    if (thinkLimits.budgetCs > 0) {
+        timeBudget = thinkLimits.budgetCs;
+        return;
+    }
     int perControl = frontEnd.movesPerControl > 0 ? frontEnd.movesPerControl : defaultMovesPerControl;
     int movesLeft = perControl - ((position.ply / 2) % perControl) - 1;
     if (movesLeft <= minMovesLeft) movesLeft = minMovesLeft;
@@ -35,11 +40,23 @@ bool extendOrStop() {
     // One extension per search; an empty budget has nothing to double (and
     // would otherwise be "extended" by 0 at every poll).
     if (timeextension != 0 || timeBudget <= 0) return true;
+    int32_t granted = timeBudget;
+    // The front end's hard limit is what the clock can bear: never past it.
+    if (thinkLimits.hardLimitCs > 0 && granted > thinkLimits.hardLimitCs - timeBudget)
+        granted = thinkLimits.hardLimitCs - timeBudget;
+    if (granted <= 0) return true;
     logLine("root_score = %d, prev_root_score = %d, timeextension = %d", root_score, prev_root_score, 0);
-    timeextension = timeBudget;
+    timeextension = granted;
     logLine("timeextension = %d", timeextension);
     timeBudget += timeextension;
     return false;
 }
 
-int inputWaiting() { return inputPending(); }
+bool nodeLimitReached() {
+    return thinkLimits.nodeLimit != 0 && (uint32_t)searchStats.nodeCount >= thinkLimits.nodeLimit;
+}
+
+int inputWaiting() {
+    if (!inputPending()) return 0;
+    return thinkLimits.onInput ? thinkLimits.onInput() : 1;
+}

@@ -10,5 +10,9 @@ extern volatile int32_t timeUp;
 void computeTimeBudget();
 bool timeSpent();
 bool extendOrStop();
+// The node limit of the search's limits is reached.
+bool nodeLimitReached();
 // Nonzero when a non-blank byte waits on standard input, or input is closed.
+// With the front end's onInput hook the hook reads that input first, and
+// only input that must end the search counts.
 int inputWaiting();

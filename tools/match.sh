@@ -3,30 +3,39 @@
 # summarises the games: score, Elo difference with its 95% margin, and every
 # illegal move, time forfeit, crash or protocol error of ours.
 #
-#   tools/match.sh [-g GAMES] [-t TC] [-m MPS] [-o OUTDIR] ENGINE OPPONENT...
+#   tools/match.sh [-u] [-p] [-g GAMES] [-t TC] [-m MPS] [-i INC] [-o OUTDIR] ENGINE OPPONENT...
 #
-# ENGINE is the path of orvek64 or orvek32. Each OPPONENT is a command line of
-# an engine that speaks xboard, e.g. fairymax, "phalanx -l-", hoichess, sjeng.
+# ENGINE is the path of orvek64 or orvek32; with -u it plays in UCI mode,
+# through xboard's own UCI adapter (polyglot, as "xboard -fUCI" runs it).
+# Each OPPONENT is a command line of an engine that speaks xboard, e.g.
+# fairymax, "phalanx -l-", hoichess, sjeng, or "uci:" and the command line of
+# a UCI engine with its options after "|", e.g.
+# "uci:stockfish|UCI_LimitStrength=true|UCI_Elo=1350", "uci:gnuchess --uci".
 # GAMES (default 26) are played against each opponent, with colours
 # alternating, from the openings of tools/match/openings.pgn (each opening is
 # played twice, once with each colour). TC is xboard's time control (default
-# 0:30: 30 seconds for MPS = 40 moves). Needs xboard, xvfb and the opponents:
-#   apt-get install xboard xvfb xauth fairymax phalanx hoichess sjeng
+# 0:30: 30 seconds for MPS = 40 moves); with -i INC (seconds) the clock is
+# TC plus INC a move, without moves per control. -p lets both engines
+# ponder. Needs xboard, xvfb and the opponents (polyglot for UCI):
+#   apt-get install xboard xvfb xauth polyglot fairymax phalanx hoichess sjeng stockfish
 set -euo pipefail
 export PATH="$PATH:/usr/games"   # where Debian installs xboard and the engines
 
-games=26 tc=0:30 mps=40 out=match-results
-while getopts "g:t:m:o:" option; do
+games=26 tc=0:30 mps=40 inc="" out=match-results uci=false ponder=false
+while getopts "upg:t:m:i:o:" option; do
   case $option in
+    u) uci=true ;;
+    p) ponder=true ;;
     g) games=$OPTARG ;;
     t) tc=$OPTARG ;;
     m) mps=$OPTARG ;;
+    i) inc=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '5,14p' "$0" >&2; exit 2 ;;
+    *) sed -n '5,21p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 2 ] || { sed -n '5,14p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '5,21p' "$0" >&2; exit 2; }
 
 engine=$(readlink -f "$1"); shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,17 +44,51 @@ mkdir -p "$out"
 out=$(readlink -f "$out")
 name=$(basename "$engine")
 
+clock=(-tc "$tc" -mps "$mps") clockText="$mps moves in $tc"
+if [ -n "$inc" ]; then clock=(-tc "$tc" -inc "$inc") clockText="$tc + $inc s a move"; fi
+ours=(-fcp "$engine")
+# In UCI mode the adapter's log shows what it sent us and what we answered.
+if $uci; then
+  ours=(-fcp "$engine" -fUCI -adapterCommand 'polyglot -noini -log true -lf "%fd/polyglot.log" -ec "%fcp" -ed "%fd"')
+fi
+
+# A UCI opponent "uci:CMD|NAME=VALUE|..." as the polyglot command that runs
+# it for xboard, with its options set.
+opponentCommand() {
+  local spec=$1
+  case $spec in
+    uci:*)
+      spec=${spec#uci:}
+      local command=${spec%%|*} rest="" option
+      [ "$spec" != "$command" ] && rest=${spec#*|}
+      local line="polyglot -noini -ec \"$command\""
+      while [ -n "$rest" ]; do
+        option=${rest%%|*}
+        line="$line -uci \"$option\""
+        [ "$rest" = "$option" ] && rest="" || rest=${rest#*|}
+      done
+      echo "$line" ;;
+    *) echo "$spec" ;;
+  esac
+}
+
 for opponent in "$@"; do
   tag=$(echo "$opponent" | tr -c 'A-Za-z0-9\n' '_')
   dir="$out/$tag"
   rm -rf "$dir" && mkdir -p "$dir"
   # The engine's book files are read from its own directory.
-  echo "== $name against $opponent: $games games at $mps moves in $tc"
+  echo "== $name$($uci && echo ' (UCI)') against $opponent: $games games at $clockText$($ponder && echo ', pondering')"
   ORVEKHOME=$(dirname "$engine") xvfb-run -a xboard -noGUI -matchMode true \
-    -matchGames "$games" -fcp "$engine" -fd "$dir" -fn "$name" \
-    -scp "$opponent" -sd "$dir" -tc "$tc" -mps "$mps" -testLegality true \
-    -lgf "$openings" -lgi -2 -td 0 -sgf "$dir/games.pgn" \
+    -matchGames "$games" "${ours[@]}" -fd "$dir" -fn "$name" \
+    -scp "$(opponentCommand "$opponent")" -sd "$dir" "${clock[@]}" -testLegality true \
+    -ponderNextMove "$ponder" -lgf "$openings" -lgi -2 -td 0 -sgf "$dir/games.pgn" \
     -saveSettingsOnExit false -popupExitMessage false -autoCallFlag true \
     -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1 || true
   "$here/match/summary.sh" "$name" "$dir/games.pgn" "$dir/xboard.debug"
+  if $uci && [ -f "$dir/polyglot.log" ]; then
+    # Whatever we refused from the GUI is a protocol error of one side.
+    refused=$(grep -ac "Engine->Adapter: info string \(unknown command\|position refused\|go: \|unknown option\)" \
+      "$dir/polyglot.log" || true)
+    echo "UCI commands we refused: $refused"
+  fi
 done

@@ -3,10 +3,12 @@
 // small searches (the waiting input stops them at the first poll) and the
 // output kept in memory so that its shape can be checked.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "board/attacks.h"
@@ -14,6 +16,7 @@
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "frontend/uci.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
 #include "platform/input.h"
@@ -89,6 +92,42 @@ bool namesDevice(const uint8_t* data, size_t size) {
     return false;
 }
 
+// A table of some gigabytes, cleared before every UCI search, would only
+// measure the machine's memory: inputs that may ask for more than a small
+// table are left out.
+bool asksForBigTable(const uint8_t* data, size_t size) {
+    std::string text((const char*)data, size);
+    for (char& c : text) c = (char)tolower((unsigned char)c);
+    if (text.find("hash") == std::string::npos) return false;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!isdigit((unsigned char)text[i])) continue;
+        size_t end = text.find_first_not_of("0123456789", i);
+        if ((end == std::string::npos ? text.size() : end) - i > 1) return true;
+        i = end == std::string::npos ? text.size() : end;
+    }
+    return false;
+}
+
+// What the UCI mode printed: lines a GUI reads (the table's size lines
+// after a new Hash value are the engine's own), each one ended.
+void checkUciOutput(size_t start) {
+    static const char* const starts[] = {"id ", "option ", "uciok", "readyok", "info ", "bestmove ",
+                                         "Tranposition: ", "Hash table size: ", "Mask: "};
+    std::string text = capturedText(start);
+    FUZZ_CHECK(text.empty() || text.back() == '\n', "UCI output ends with a line end");
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = text.substr(at, end - at);
+        bool known = at == 0 && line.empty();   // the end of the console prompt's line
+        for (const char* prefix : starts) known = known || line.rfind(prefix, 0) == 0;
+        if (!known) fuzzFailure("UCI output line", line.c_str());
+        if (line.rfind("bestmove ", 0) == 0) {
+            std::string move = line.substr(9, line.find(' ', 9) == std::string::npos ? std::string::npos : line.find(' ', 9) - 9);
+            FUZZ_CHECK(move == "0000" || isMoveText(move.c_str()), "UCI bestmove");
+        }
+    }
+}
+
 int inputFile(const uint8_t* data, size_t size) {
     int fd = memfd_create("orvek-fuzz-stdin", 0);
     if (fd < 0) fuzzFailure("fuzzFrontEnd", "no memory file for standard input");
@@ -129,7 +168,7 @@ void checkAfterToken(int plyBefore) {
 
 int fuzzFrontEnd(const uint8_t* data, size_t size) {
     FuzzScope scope;
-    if (namesDevice(data, size)) return 0;
+    if (namesDevice(data, size) || asksForBigTable(data, size)) return 0;
     static const std::vector<BookPos> book = buildBook();
     writeScratchFile("pos1", positionFile1, strlen(positionFile1));
     writeScratchFile("pos2", positionFile2, strlen(positionFile2));
@@ -137,6 +176,7 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
     freshGame();
     if (!setBookRecords(book.data(), (int32_t)book.size())) fuzzFailure("fuzzFrontEnd", "book");
     clearTable();
+    int32_t tableEntries = transpositionTable.entryCount;
     ThinkLimits savedLimits = thinkLimits;
     thinkLimits = ThinkLimits{3, true, true, true, false};
 
@@ -149,6 +189,11 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
         bool ended = !readToken(token);
         if (ended) strcpy(token, "quit");
         size_t start = capturedSize();
+        if (isUciEntry(token)) {
+            runUci();
+            checkUciOutput(start);
+            break;
+        }
         bool moved = processToken(token, outputText);
         FUZZ_CHECK(strlen(outputText) < (size_t)outputTextSize, "front end output text");
         if (!moved) {
@@ -181,6 +226,8 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
             checkAfterToken(plyBeforeAnalysis);
         }
     }
+    // A UCI "setoption name Hash" may have left another table size.
+    if (transpositionTable.entryCount != tableEntries) createTable(1);
     endCapture();
     close(fd);
 

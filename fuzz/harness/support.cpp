@@ -186,6 +186,14 @@ int capturedLastByte() {
     return c;
 }
 
+std::string capturedText(size_t from) {
+    size_t size = capturedSize();
+    std::string text(size > from ? size - from : 0, '\0');
+    if (!text.empty() && pread(captureFd, &text[0], text.size(), (off_t)from) != (ssize_t)text.size())
+        fuzzFailure("capturedText", "cannot read the memory file");
+    return text;
+}
+
 void endCapture() {
     fflush(stdout);
     if (savedStdout < 0) return;

@@ -49,6 +49,8 @@ void beginCapture();
 size_t capturedSize();
 // The last byte written, or -1 when nothing was.
 int capturedLastByte();
+// What was written from byte `from` on.
+std::string capturedText(size_t from);
 void endCapture();
 
 // The legal moves of `side` at search ply p (1 for the game position, whose

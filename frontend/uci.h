@@ -1,0 +1,72 @@
+// The UCI front end: from the token "uci" on, the program speaks the
+// Universal Chess Interface, line by line, on the same core as the console
+// and xboard modes. uci.cpp reads and dispatches the commands, ucigo.cpp runs
+// "go" (limits, time budget, input during the search, pondering),
+// ucioutput.cpp writes the info and bestmove lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The main loop's token that switches to UCI: "uci" outside the editor.
+bool isUciEntry(const char* token);
+// Answers the handshake, then reads and answers UCI commands until "quit"
+// or the end of input.
+void runUci();
+
+// ---- Shared by the UCI files ----
+
+struct UciSettings {
+    bool debug;      // "debug on": a note of each search's limits
+    bool ownBook;    // play from the book loaded at start-up
+    bool ponder;     // the GUI allows pondering
+};
+extern UciSettings uciSettings;
+
+// uci.cpp: the words of a line, and the input. A line read during a search
+// that the search does not answer is kept for after it, in order.
+std::vector<std::string> splitWords(const std::string& line);
+// The next line from standard input (logged); false at the end of input.
+bool readUciLine(std::string& line);
+void keepForLater(const std::string& line);
+
+// ucigo.cpp: "go" with the words of its line; false when "quit" came during
+// the search (the program then ends at once).
+bool goCommand(const std::vector<std::string>& words);
+// Searches made in this run.
+extern int uciSearchCount;
+
+// What a "go" gave: times in milliseconds, -1 when not given.
+struct GoParameters {
+    int wtime = -1, btime = -1, winc = 0, binc = 0;
+    int movesToGo = 0, moveTime = -1;
+    int depth = 0, mate = 0;
+    uint32_t nodes = 0;
+    bool infinite = false, ponder = false;
+    std::vector<std::string> searchMoves;
+};
+// Reads the parameters; each bad or unknown word is reported with an info
+// string and ignored.
+GoParameters parseGo(const std::vector<std::string>& words);
+
+// How long one move may take, in milliseconds from the "go": `budget` is
+// the aim, `hard` what no extension may pass. Both 0 when no clock or move
+// time was given (the search then ends on its other limits or on "stop").
+struct UciBudget {
+    int budget;
+    int hard;
+};
+UciBudget uciTimeBudget(int timeLeft, int increment, int movesToGo, int moveTime);
+
+// ucioutput.cpp
+// One line to the GUI (without its line end), written and flushed at once.
+void uciSend(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The search under way began at this tick (milliseconds).
+void beginSearchReport(uint32_t startMs);
+// The search's events as info lines, without flooding the GUI.
+void reportThinkEvent(int event, int depth);
+// After the search: the last line if it was not sent yet, the book move or
+// the result, and "bestmove" (with "ponder" when the line has a legal second
+// move). result is think's return value; legalCount the legal root moves.
+void reportBestMove(int result, int side, int legalCount);
