@@ -24,7 +24,8 @@ inline int8_t* typeCounts(int side) { return side ? position.whiteCount : positi
 inline int8_t& totalCount(int side) { return side ? position.whiteTotalCount : position.blackTotalCount; }
 inline int32_t& nonPawnCount(int side) { return side ? position.whiteNonPawnCount : position.blackNonPawnCount; }
 inline int32_t& material(int side) { return side ? position.whiteMaterial : position.blackMaterial; }
-inline int32_t& kingSquare(int side) { return side ? position.whiteKingSquare : position.blackKingSquare; }
+// The king square field of `side`, to move the king.
+inline int32_t& kingSquareField(int side) { return side ? position.whiteKingSquare : position.blackKingSquare; }
 inline int32_t* epSquares(int side) { return side ? position.epSquareWhite : position.epSquareBlack; }
 
 inline bool isPieceType(int type) { return type >= Knight && type <= Queen; }
@@ -108,7 +109,7 @@ void makeKingMove(int side, int from, int to, bool castle) {
     moveBit(pieces(side, King), from, to);
     position.board[to] = (int8_t)(sign * King);
     position.castleFlags |= side ? 3 : 12;
-    kingSquare(side) = to;
+    kingSquareField(side) = to;
     position.hashKey ^= pieceKey(sign * King, from) ^ pieceKey(sign * King, to);
     int rookFrom, rookTo;
     if (!castle || !castlingRook(side, from, to, rookFrom, rookTo)) return;
@@ -232,7 +233,7 @@ void unmakeMove(MoveEntry entry, int side) {
     case King: {
         moveBit(pieces(side, King), to, from);
         pos.board[from] = (int8_t)(sign * King);
-        kingSquare(side) = from;
+        kingSquareField(side) = from;
         int rookFrom, rookTo;
         if (isCastle(m) && castlingRook(side, from, to, rookFrom, rookTo)) shiftRook(side, rookTo, rookFrom);
         break;

@@ -106,6 +106,8 @@ struct Position {
 extern Position position;
 extern int32_t sideToMove;   // 1 = White to move, 0 = Black
 
+inline int kingSquare(int side) { return side == White ? position.whiteKingSquare : position.blackKingSquare; }
+
 // Clears the whole record and places the men of the start position.
 // setupPosition() must follow. Leaves sideToMove alone.
 void resetPosition();

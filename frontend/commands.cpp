@@ -11,6 +11,7 @@
 #include "frontend/frontend.h"
 #include "frontend/log.h"
 #include "platform/input.h"
+#include "search/timecontrol.h"
 
 // The leading number of a text as atol reads it, held within +-10^9 so that
 // no argument can overflow what is computed from it.
@@ -72,8 +73,8 @@ static void newGame() {
     sideToMove = White;
     frontEnd.engineToMove = false;
     frontEnd.force = false;
-    frontEnd.time = 30000;
-    frontEnd.otime = 30000;
+    frontEnd.time = defaultClockCs;
+    frontEnd.otime = defaultClockCs;
 }
 
 static void loadPositionCommand() {

@@ -18,7 +18,6 @@
 
 namespace {
 
-const int bookMoveScore = 100000;
 
 // The result line that follows the engine's move when that move ended the
 // game; empty otherwise.
@@ -31,7 +30,6 @@ bool searchedForToken = false;
 bool analysisBrokenOff = false;
 bool analysisWaiting = false;
 
-int kingSquare(int side) { return side == White ? position.whiteKingSquare : position.blackKingSquare; }
 
 // True when the move, played by `side`, leaves its own king attacked. The
 // trial changes nothing: makeMove also writes the mover's en-passant entry
@@ -262,7 +260,7 @@ void reportMove(int result, int elapsed) {
         frontEnd.time = frontEnd.time < INT_MIN + used ? INT_MIN : frontEnd.time - used;
         printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
         logLine("d: %d s: %3.2f nps: %d c: %s\n", iterationDepth, score / 100.0, nodes / secs, line);
-    } else if (result == bookMoveScore) {
+    } else if (result == bookScore) {
         const char* book = bookListText();
         printf("%d %d %d %d %s\n", iterationDepth, 0, elapsed, 0, book);
         logLine("Book move - temps: %4.2f %s", (double)elapsed, book);

@@ -16,8 +16,6 @@
 
 namespace {
 
-const int defaultTableMb = 32;
-const int largestTableMb = 4095;  // the table keeps 12 bits of the size
 
 // An interrupt stops a running search; it never ends the program.
 void onInterrupt(int) { stopRequested = 1; }

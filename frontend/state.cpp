@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "search/timecontrol.h"
 
 FrontEndState frontEnd;
 volatile sig_atomic_t stopRequested = 0;
@@ -30,9 +31,9 @@ void resetFrontEnd() {
     frontEnd = FrontEndState();
     frontEnd.post = true;
     frontEnd.whisper = true;
-    frontEnd.time = 30000;
-    frontEnd.otime = 30000;
-    frontEnd.movesPerControl = 80;
+    frontEnd.time = defaultClockCs;
+    frontEnd.otime = defaultClockCs;
+    frontEnd.movesPerControl = defaultMovesPerControl;
     stopRequested = 0;
     outputText[0] = 0;
 }

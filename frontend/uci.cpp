@@ -23,8 +23,6 @@ UciSettings uciSettings = {false, true, false};
 
 namespace {
 
-const int defaultHashMb = 32;
-const int largestHashMb = 4095;
 // Longer than any game the history can hold in "position ... moves ...".
 const int lineSize = 65536;
 
@@ -50,7 +48,7 @@ std::string joinWords(const std::vector<std::string>& words, size_t first, const
 void sendHandshake() {
     uciSend("id name Orvek 2.2.2");
     uciSend("id author Dalquen");
-    uciSend("option name Hash type spin default %d min 1 max %d", defaultHashMb, largestHashMb);
+    uciSend("option name Hash type spin default %d min 1 max %d", defaultTableMb, largestTableMb);
     uciSend("option name Clear Hash type button");
     uciSend("option name OwnBook type check default true");
     uciSend("option name Ponder type check default false");
@@ -67,13 +65,13 @@ int tableMb() {
 bool parseMb(const std::string& text, int* value) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     *value = atoi(text.c_str());
-    return *value >= 1 && *value <= largestHashMb;
+    return *value >= 1 && *value <= largestTableMb;
 }
 
 void setHash(const std::string& value) {
     int mb;
     if (!parseMb(value, &mb)) {
-        uciSend("info string Hash must be a whole number from 1 to %d, not '%s'", largestHashMb, value.c_str());
+        uciSend("info string Hash must be a whole number from 1 to %d, not '%s'", largestTableMb, value.c_str());
         return;
     }
     int before = tableMb();

@@ -21,7 +21,6 @@
 
 namespace {
 
-const int bookScore = 100000;
 const int mateBound = 29900;   // root scores from here on are mates
 // A new best move within an iteration is shown at most this often; the
 // ends of iterations and the fail-high and fail-low lines always are.

@@ -17,7 +17,6 @@
 namespace {
 
 const int plyLimit = maxSearchPly - 1;
-const int mateScore = 30000;
 const int illegalScore = -32767;
 const int nullReduction = 3;
 const int futilityMargin = 50;
@@ -60,7 +59,6 @@ bool isDraw() {
     return position.fiftyCount > 99 || insufficientMaterial() || repeatedTwice();
 }
 
-int kingSquare(int side) { return side ? position.whiteKingSquare : position.blackKingSquare; }
 
 // Below a node at ply p, a move that refuted the line recorded killerSlots[p]
 // and the picker at p reads killerSlots[p + 1].

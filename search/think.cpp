@@ -35,9 +35,7 @@ int rootSide = White;   // the side of the search under way, whose lines are pri
 
 const int infinity = 32767;
 const int aspiration = 40;
-const int mateScore = 30000;
 const int mateFound = 29950;   // root scores from here on announce a mate
-const int bookScore = 100000;
 const int lastIteration = maxSearchPly - 1;
 const int pvTextSize = 6 * (maxSearchPly + 1) + 1;
 
@@ -153,7 +151,7 @@ bool answerInterruption(int d) {
     return true;
 }
 
-void clearMoveCounters() {
+void clearTableAndCutoffCounters() {
     searchStats.ttCollisions = 0;
     searchStats.ttHits = 0;
     searchStats.refutationCount = 0;
@@ -200,7 +198,7 @@ void clearSearchState() {
 }
 
 int think(int side) {
-    clearMoveCounters();
+    clearTableAndCutoffCounters();
     rootSide = side;
     generateLegalMoves(1, side, rootList());
     MoveList& list = rootList();

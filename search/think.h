@@ -39,7 +39,12 @@ extern ThinkLimits thinkLimits;
 // the root scores and the statistics (not the transposition table).
 void clearSearchState();
 
-// Chooses the move of `side`; 100000 for a book move, else the best score.
+// Scores: a mated side scores -mateScore; think returns bookScore for a
+// book move.
+const int mateScore = 30000;
+const int bookScore = 100000;
+
+// Chooses the move of `side`; bookScore for a book move, else the best score.
 // The move is pvRows[1][0].
 int think(int side);
 int rootSearch(int depth, int side, int alpha, int beta);

@@ -14,7 +14,6 @@ int32_t timeextension;
 volatile int32_t timeUp;
 
 namespace {
-const int defaultMovesPerControl = 80;
 const int minMovesLeft = 4;
 const int extensionMargin = 40;   // centipawns the score may drop without an extension
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The time control of a new game: 80 moves in five minutes per side.
+const int defaultMovesPerControl = 80;
+const int defaultClockCs = 30000;
+
 extern int32_t timeBudget;
 extern int32_t timeextension;
 extern volatile int32_t timeUp;

@@ -57,7 +57,7 @@ uint64_t packEntry(int depth, Move move, int score, int bound) {
 bool createTable(int sizeMb) {
     // Only 1..4095 MiB give a table: the size arithmetic keeps the low 12 bits
     // of the mebibyte count, so 4096 and above would wrap around.
-    if (sizeMb < 1 || sizeMb > 4095) return false;
+    if (sizeMb < 1 || sizeMb > largestTableMb) return false;
     uint32_t b = (uint32_t)sizeMb * 1048576u / 16;
     uint32_t c = 1;
     while (b != 0) {

@@ -16,6 +16,10 @@ struct HashEntry {
 
 enum HashBound { BoundNone = 0, BoundExact = 1, BoundUpper = 2, BoundLower = 3 };
 
+// Table sizes in MiB: the size arithmetic keeps the low 12 bits.
+const int largestTableMb = 4095;
+const int defaultTableMb = 32;
+
 struct TranspositionTable {
     HashEntry* whiteTable;
     HashEntry* blackTable;
