@@ -115,11 +115,11 @@ void pawnSteps(MoveList& list, Bitboard single, Bitboard doubles, int forward) {
 // stands in, passes through nor lands on an attacked square.
 void generateCastling(int side, MoveList& list) {
     const Position& pos = position;
-    int home = side ? 60 : 4;
+    int home = side ? E1 : E8;
     int sign = side ? 1 : -1;
     int enemy = side ^ 1;
-    int kingSideRight = side ? 1 : 4;
-    int queenSideRight = side ? 2 : 8;
+    int kingSideRight = side ? whiteKingSideLost : blackKingSideLost;
+    int queenSideRight = side ? whiteQueenSideLost : blackQueenSideLost;
     if (pos.board[home] != sign * King) return;
     if (!(pos.castleFlags & kingSideRight) && pos.board[home + 3] == sign * Rook && !pos.board[home + 1] &&
         !pos.board[home + 2] && !attackedBy(home, enemy) && !attackedBy(home + 1, enemy) &&

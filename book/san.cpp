@@ -44,9 +44,9 @@ bool ownMan(int code, int side) { return side == White ? code > 0 : code < 0; }
 // king's rook stands in its corner with nothing in between; otherwise the
 // rook's half of the move cannot be played or taken back.
 bool castlingLayout(int from, int to, int kingCode) {
-    int home = from == 60 ? 56 : 0;  // a-file square of the king's rank
+    int home = from == E1 ? A1 : A8;  // a-file square of the king's rank
     int rookCorner = to > from ? home + 7 : home;
-    int rookCode = kingCode > 0 ? 4 : -4;
+    int rookCode = kingCode > 0 ? Rook : -Rook;
     if (position.board[rookCorner] != rookCode) return false;
     int step = rookCorner > from ? 1 : -1;
     for (int s = from + step; s != rookCorner; s += step)
@@ -84,7 +84,7 @@ bool readCoordinateMove(const char* token, int ply, int side, MoveEntry* entry) 
     if (promotion && !(piece == Pawn && promotionRow)) return false;
     Move move = buildMove(from, to, piece, captured, promotion);
 
-    bool kingHome = from == 60 || from == 4;
+    bool kingHome = from == E1 || from == E8;
     if (piece == King && kingHome && (to == from + 2 || to == from - 2)) {
         if (!castlingLayout(from, to, moving)) return false;
         move |= castleFlag;

@@ -32,16 +32,17 @@ bool castlingPlayable(int from, int to, int side) {
     int enemy = !side;
     bool kingSide;
     if (side) {
-        if (from != 60 || (to != 62 && to != 58)) return false;
-        kingSide = to == 62;
+        if (from != E1 || (to != G1 && to != C1)) return false;
+        kingSide = to == G1;
     } else {
-        if (from != 4 || (to != 6 && to != 2)) return false;
-        kingSide = to == 6;
+        if (from != E8 || (to != G8 && to != C8)) return false;
+        kingSide = to == G8;
     }
-    int base = side ? 56 : 0;   // a1 or a8
-    int rightLost = side ? (kingSide ? 1 : 2) : (kingSide ? 4 : 8);
+    int base = side ? A1 : A8;
+    int rightLost = side ? (kingSide ? whiteKingSideLost : whiteQueenSideLost)
+                         : (kingSide ? blackKingSideLost : blackQueenSideLost);
     if (p.castleFlags & rightLost) return false;
-    int rook = side ? 4 : -4;
+    int rook = side ? Rook : -Rook;
     if (p.board[base + (kingSide ? 7 : 0)] != rook) return false;
     if (kingSide) {
         if (p.board[base + 5] || p.board[base + 6]) return false;
