@@ -24,34 +24,12 @@ bool offerSingle(MoveList& list, MoveEntry entry, int side) {
     return true;
 }
 
-// Castling is playable when the right is held, the rook stands at home, the
-// squares between are empty and the king neither stands on, crosses nor
-// reaches an attacked square.
+// A remembered king move of two squares is playable only as a castling the
+// generator would list now.
 bool castlingPlayable(int from, int to, int side) {
-    const Position& p = position;
-    int enemy = !side;
-    bool kingSide;
-    if (side) {
-        if (from != E1 || (to != G1 && to != C1)) return false;
-        kingSide = to == G1;
-    } else {
-        if (from != E8 || (to != G8 && to != C8)) return false;
-        kingSide = to == G8;
-    }
-    int base = side ? A1 : A8;
-    int rightLost = side ? (kingSide ? whiteKingSideLost : whiteQueenSideLost)
-                         : (kingSide ? blackKingSideLost : blackQueenSideLost);
-    if (p.castleFlags & rightLost) return false;
-    int rook = side ? Rook : -Rook;
-    if (p.board[base + (kingSide ? 7 : 0)] != rook) return false;
-    if (kingSide) {
-        if (p.board[base + 5] || p.board[base + 6]) return false;
-        return !attackedBy(base + 4, enemy) && !attackedBy(base + 5, enemy) &&
-               !attackedBy(base + 6, enemy);
-    }
-    if (p.board[base + 1] || p.board[base + 2] || p.board[base + 3]) return false;
-    return !attackedBy(base + 4, enemy) && !attackedBy(base + 3, enemy) &&
-           !attackedBy(base + 2, enemy);
+    if (from != (side ? E1 : E8)) return false;
+    if (side ? (to != G1 && to != C1) : (to != G8 && to != C8)) return false;
+    return canCastle(side, to);
 }
 
 bool pawnStepPlayable(int from, int to, int side) {

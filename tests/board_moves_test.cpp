@@ -419,6 +419,13 @@ TEST_F(MovesTest, CastlingOnlyWhenFullyLegal) {
         std::vector<Move> quiet = quietMoves(White);
         EXPECT_EQ(contains(quiet, buildMove(60, 62, King) | castleFlag), c.kingSide) << c.fen;
         EXPECT_EQ(contains(quiet, buildMove(60, 58, King) | castleFlag), c.queenSide) << c.fen;
+        // The generator lists exactly what the shared test allows.
+        EXPECT_EQ(canCastle(White, G1), c.kingSide) << c.fen;
+        EXPECT_EQ(canCastle(White, C1), c.queenSide) << c.fen;
+        // The layout part looks at neither rights nor attacks.
+        EXPECT_EQ(castlingPathClear(White, E1, G1), position.board[F1] == 0 && position.board[G1] == 0)
+            << c.fen;
+        EXPECT_EQ(castlingPathClear(White, E1, C1), position.board[B1] == 0) << c.fen;
         // Castling moves come first.
         if (c.kingSide || c.queenSide) {
             EXPECT_TRUE(isCastle(quiet[0])) << c.fen;
