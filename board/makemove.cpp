@@ -259,3 +259,10 @@ void unmakeMove(MoveEntry entry, int side) {
     pos.empty = ~pos.occupied;
     pos.castleFlags = (int8_t)pos.castleHistory[pos.ply];
 }
+
+int takeBackLastMove() {
+    MoveEntry last = position.moveHistory[position.ply - 1];
+    int mover = position.board[toSquare(last.move)] > 0 ? White : Black;
+    unmakeMove(last, mover);
+    return mover;
+}

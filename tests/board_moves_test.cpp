@@ -514,6 +514,25 @@ TEST_F(MovesTest, KingSideCastlingMovesBothMen) {
     EXPECT_EQ(changedSince(before, 1), "");
 }
 
+// The mover of each move is told by the colour of the man on its target
+// square, also after castling and a promotion that captures; each take-back
+// returns that colour, and the last leaves the position as it was.
+TEST_F(MovesTest, TakeBackLastMoveTakesBackForTheMover) {
+    load("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    static Snapshot before;
+    capture(before, 1);
+    const MoveEntry moves[] = {
+        {buildMove(E1, G1, King) | castleFlag, 0},
+        {buildMove(E8, G8, King) | castleFlag, 0},
+        {buildMove(B7, A8, Pawn, Rook, Queen), 0},
+    };
+    const int sides[] = {White, Black, White};
+    for (int i = 0; i < 3; i++) makeMove(1 + i, moves[i], sides[i]);
+    for (int i = 2; i >= 0; i--) EXPECT_EQ(takeBackLastMove(), sides[i]) << i;
+    EXPECT_EQ(position.ply, 0);
+    EXPECT_EQ(changedSince(before, 1), "");
+}
+
 // Make and unmake tell castling by the same thing, the castle flag: a king
 // move between the castling squares without it moves the king alone, and
 // unmake gives back the position bit for bit.
