@@ -105,19 +105,20 @@ bool checkMen(const FenState& fen, char* error) {
 // be used, and keeping them would only confuse the castling flags.
 bool readCastling(const std::string& text, FenState& fen, char* error) {
     static const char letters[] = "KQkq";
-    static const int kingHome[4] = {60, 60, 4, 4};
-    static const int rookHome[4] = {63, 56, 7, 0};
-    fen.castleFlags = 15;
+    static const int kingHome[4] = {E1, E1, E8, E8};
+    static const int rookHome[4] = {H1, A1, H8, A8};
+    static const int lostBit[4] = {whiteKingSideLost, whiteQueenSideLost, blackKingSideLost, blackQueenSideLost};
+    fen.castleFlags = allRightsLost;
     if (text == "-") return true;
     for (char c : text) {
         const char* found = strchr(letters, c);
         if (!found || !c) return fail(error, "bad castling field: ", text.c_str());
         int right = (int)(found - letters);
-        if (!(fen.castleFlags & (1 << right))) return fail(error, "castling right listed twice: ", text.c_str());
-        fen.castleFlags &= ~(1 << right);
+        if (!(fen.castleFlags & lostBit[right])) return fail(error, "castling right listed twice: ", text.c_str());
+        fen.castleFlags &= ~lostBit[right];
         int sign = right < 2 ? 1 : -1;
         if (fen.board[kingHome[right]] != sign * King || fen.board[rookHome[right]] != sign * Rook)
-            fen.castleFlags |= 1 << right;
+            fen.castleFlags |= lostBit[right];
     }
     return true;
 }

@@ -53,16 +53,15 @@ inline void moveOccupancy(int from, int to) {
 // The rook's squares of a castling king move (one carrying the castle
 // flag), told by the king's from and to squares; false for any other.
 inline bool castlingRook(int side, int from, int to, int& rookFrom, int& rookTo) {
-    int home = side ? 60 : 4;
-    if (from != home) return false;
-    if (to == home + 2) {
-        rookFrom = home + 3;
-        rookTo = home + 1;
+    if (from != (side ? E1 : E8)) return false;
+    if (to == (side ? G1 : G8)) {
+        rookFrom = side ? H1 : H8;
+        rookTo = side ? F1 : F8;
         return true;
     }
-    if (to == home - 2) {
-        rookFrom = home - 4;
-        rookTo = home - 1;
+    if (to == (side ? C1 : C8)) {
+        rookFrom = side ? A1 : A8;
+        rookTo = side ? D1 : D8;
         return true;
     }
     return false;
@@ -71,8 +70,8 @@ inline bool castlingRook(int side, int from, int to, int& rookFrom, int& rookTo)
 // The castling right that dies when the rook of `side` leaves or loses
 // corner s.
 inline int cornerRight(int side, int s) {
-    if (side) return s == 63 ? 1 : s == 56 ? 2 : 0;
-    return s == 7 ? 4 : s == 0 ? 8 : 0;
+    if (side) return s == H1 ? whiteKingSideLost : s == A1 ? whiteQueenSideLost : 0;
+    return s == H8 ? blackKingSideLost : s == A8 ? blackQueenSideLost : 0;
 }
 
 // Moves the castling rook of `side` with every board it lives on.
@@ -108,7 +107,7 @@ void makeKingMove(int side, int from, int to, bool castle) {
     int sign = side ? 1 : -1;
     moveBit(pieces(side, King), from, to);
     position.board[to] = (int8_t)(sign * King);
-    position.castleFlags |= side ? 3 : 12;
+    position.castleFlags |= side ? whiteRightsLost : blackRightsLost;
     kingSquareField(side) = to;
     position.hashKey ^= pieceKey(sign * King, from) ^ pieceKey(sign * King, to);
     int rookFrom, rookTo;
@@ -259,4 +258,11 @@ void unmakeMove(MoveEntry entry, int side) {
 
     pos.empty = ~pos.occupied;
     pos.castleFlags = (int8_t)pos.castleHistory[pos.ply];
+}
+
+int takeBackLastMove() {
+    MoveEntry last = position.moveHistory[position.ply - 1];
+    int mover = position.board[toSquare(last.move)] > 0 ? White : Black;
+    unmakeMove(last, mover);
+    return mover;
 }

@@ -7,3 +7,6 @@
 void makeMove(int p, MoveEntry entry, int side);
 // Takes back the last move made; entry and side as given to makeMove.
 void unmakeMove(MoveEntry entry, int side);
+// Takes back the last move of the history (position.ply > 0) for the side
+// of the man now standing on its target square, and returns that side.
+int takeBackLastMove();

@@ -110,25 +110,34 @@ void pawnSteps(MoveList& list, Bitboard single, Bitboard doubles, int forward) {
 
 }  // namespace
 
-// Castling is listed only when fully legal: the right is held, king and
-// rook stand at home, the squares between are empty and the king neither
-// stands in, passes through nor lands on an attacked square.
-void generateCastling(int side, MoveList& list) {
+bool castlingPathClear(int side, int from, int to) {
+    int corner = (from & ~7) + (to > from ? 7 : 0);
+    if (position.board[corner] != (side ? Rook : -Rook)) return false;
+    int step = corner > from ? 1 : -1;
+    for (int s = from + step; s != corner; s += step)
+        if (position.board[s]) return false;
+    return true;
+}
+
+bool canCastle(int side, int kingTarget) {
     const Position& pos = position;
-    int home = side ? 60 : 4;
-    int sign = side ? 1 : -1;
+    int home = side ? E1 : E8;
     int enemy = side ^ 1;
-    int kingSideRight = side ? 1 : 4;
-    int queenSideRight = side ? 2 : 8;
-    if (pos.board[home] != sign * King) return;
-    if (!(pos.castleFlags & kingSideRight) && pos.board[home + 3] == sign * Rook && !pos.board[home + 1] &&
-        !pos.board[home + 2] && !attackedBy(home, enemy) && !attackedBy(home + 1, enemy) &&
-        !attackedBy(home + 2, enemy))
-        append(list, buildMove(home, home + 2, King) | castleFlag);
-    if (!(pos.castleFlags & queenSideRight) && !pos.board[home - 3] && !pos.board[home - 2] &&
-        !pos.board[home - 1] && pos.board[home - 4] == sign * Rook && !attackedBy(home, enemy) &&
-        !attackedBy(home - 1, enemy) && !attackedBy(home - 2, enemy))
-        append(list, buildMove(home, home - 2, King) | castleFlag);
+    bool kingSide = kingTarget > home;
+    int rightLost = side ? (kingSide ? whiteKingSideLost : whiteQueenSideLost)
+                         : (kingSide ? blackKingSideLost : blackQueenSideLost);
+    int step = kingSide ? 1 : -1;
+    return pos.board[home] == (side ? King : -King) && !(pos.castleFlags & rightLost) &&
+           castlingPathClear(side, home, kingTarget) && !attackedBy(home, enemy) &&
+           !attackedBy(home + step, enemy) && !attackedBy(home + 2 * step, enemy);
+}
+
+// Castling is listed only when fully legal, king side first.
+void generateCastling(int side, MoveList& list) {
+    int home = side ? E1 : E8;
+    int kingSide = side ? G1 : G8, queenSide = side ? C1 : C8;
+    if (canCastle(side, kingSide)) append(list, buildMove(home, kingSide, King) | castleFlag);
+    if (canCastle(side, queenSide)) append(list, buildMove(home, queenSide, King) | castleFlag);
 }
 
 void generateCaptures(int ply, int side, MoveList& list) {

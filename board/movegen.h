@@ -15,6 +15,16 @@ void generateQuietMoves(int side, MoveList& list);
 // The castling moves alone, as generateQuietMoves lists them first.
 void generateCastling(int side, MoveList& list);
 
+// The one castling test of the generator and of the picker: `side` may
+// castle with its king going to kingTarget (G1/C1 or G8/C8) when the right
+// is held, king and rook stand at home, the squares between are empty and
+// the king neither stands in, passes through nor lands on an attacked square.
+bool canCastle(int side, int kingTarget);
+// The layout part alone: a rook of `side` stands in the corner of the king
+// square from's rank toward to, with nothing between; rights and attacks
+// are not looked at.
+bool castlingPathClear(int side, int from, int to);
+
 // Every legal move of `side` at search ply `ply`, captures first, in the
 // generators' order: each pseudo-legal move is tried and kept unless it
 // leaves the mover's king attacked.

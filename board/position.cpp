@@ -22,13 +22,13 @@ void resetPosition() {
     static const int8_t backRank[8] = {4, 2, 3, 5, 6, 3, 2, 4};
     memset(&position, 0, sizeof position);
     for (int f = 0; f < 8; f++) {
-        position.board[f] = -backRank[f];
-        position.board[8 + f] = -1;
-        position.board[48 + f] = 1;
-        position.board[56 + f] = backRank[f];
+        position.board[A8 + f] = -backRank[f];
+        position.board[A7 + f] = -1;
+        position.board[A2 + f] = 1;
+        position.board[A1 + f] = backRank[f];
     }
-    position.whiteKingSquare = 60;
-    position.blackKingSquare = 4;
+    position.whiteKingSquare = E1;
+    position.blackKingSquare = E8;
     clearEnPassant();
     position.ply = 0;
 }

@@ -53,7 +53,7 @@ struct Position {
     int32_t fiftyHistory[historySize];
     uint64_t hashKey;
     uint64_t keyHistory[historySize];
-    int8_t castleFlags;            // rights LOST: 1 WK, 2 WQ, 4 BK, 8 BQ
+    int8_t castleFlags;            // rights LOST, as the bits below
     int32_t whiteNonPawnCount;
     int8_t whiteCount[5];          // pawns, knights, bishops, rooks, queens
     int8_t whiteTotalCount;
@@ -103,6 +103,15 @@ struct Position {
     KillerRecord killerSlots[maxSearchPly];
 };
 
+// castleFlags bits: a set bit is a castling right lost for good.
+const int whiteKingSideLost = 1;
+const int whiteQueenSideLost = 2;
+const int blackKingSideLost = 4;
+const int blackQueenSideLost = 8;
+const int whiteRightsLost = whiteKingSideLost | whiteQueenSideLost;
+const int blackRightsLost = blackKingSideLost | blackQueenSideLost;
+const int allRightsLost = whiteRightsLost | blackRightsLost;
+
 extern Position position;
 extern int32_t sideToMove;   // 1 = White to move, 0 = Black
 
@@ -115,6 +124,18 @@ void resetPosition();
 // Clears the whole record to an empty board, with the en-passant arrays at
 // -1 as after a reset (the editor's "#" and the position loader).
 void clearPosition();
+
+// Squares by name, a8 = 0 .. h1 = 63.
+enum SquareName : int {
+    A8, B8, C8, D8, E8, F8, G8, H8,
+    A7, B7, C7, D7, E7, F7, G7, H7,
+    A6, B6, C6, D6, E6, F6, G6, H6,
+    A5, B5, C5, D5, E5, F5, G5, H5,
+    A4, B4, C4, D4, E4, F4, G4, H4,
+    A3, B3, C3, D3, E3, F3, G3, H3,
+    A2, B2, C2, D2, E2, F2, G2, H2,
+    A1, B1, C1, D1, E1, F1, G1, H1,
+};
 
 // ---- Move words ----
 // bits 0-5 from, 6-11 to, 12-15 piece, 16-19 captured, 20 castle,

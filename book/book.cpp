@@ -43,14 +43,9 @@ int nextChar(GameReader& reader) {
 // and tabs end a token as well.
 bool endsToken(int c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Takes back every move on the board, last first. The side of each move is
-// that of the man now standing on its destination square.
+// Takes back every move on the board, last first.
 void takeBackGame() {
-    while (position.ply > 0) {
-        MoveEntry entry = position.moveHistory[position.ply - 1];
-        int side = position.board[toSquare(entry.move)] > 0 ? White : Black;
-        unmakeMove(entry, side);
-    }
+    while (position.ply > 0) takeBackLastMove();
 }
 
 // Reads the rest of a move token whose first character is `first`: at most

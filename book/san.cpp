@@ -39,21 +39,6 @@ int letterType(const char* letters, char c) {
 
 bool ownMan(int code, int side) { return side == White ? code > 0 : code < 0; }
 
-// The king's two-square move from e1/e8 is castling: make recognises it by
-// its squares, but unmake needs the castle flag. It is only built when the
-// king's rook stands in its corner with nothing in between; otherwise the
-// rook's half of the move cannot be played or taken back.
-bool castlingLayout(int from, int to, int kingCode) {
-    int home = from == 60 ? 56 : 0;  // a-file square of the king's rank
-    int rookCorner = to > from ? home + 7 : home;
-    int rookCode = kingCode > 0 ? 4 : -4;
-    if (position.board[rookCorner] != rookCode) return false;
-    int step = rookCorner > from ? 1 : -1;
-    for (int s = from + step; s != rookCorner; s += step)
-        if (position.board[s]) return false;
-    return true;
-}
-
 bool legalFit(MoveEntry entry, int ply, int side, bool checkRequired);
 
 // Coordinate form ("e2e4", "e7e8q"): built from the board without a
@@ -84,9 +69,12 @@ bool readCoordinateMove(const char* token, int ply, int side, MoveEntry* entry) 
     if (promotion && !(piece == Pawn && promotionRow)) return false;
     Move move = buildMove(from, to, piece, captured, promotion);
 
-    bool kingHome = from == 60 || from == 4;
+    bool kingHome = from == E1 || from == E8;
     if (piece == King && kingHome && (to == from + 2 || to == from - 2)) {
-        if (!castlingLayout(from, to, moving)) return false;
+        // Castling in this form needs only the rook in its corner with
+        // nothing between (rights and attacks are not asked for); otherwise
+        // the rook's half of the move could not be played or taken back.
+        if (!castlingPathClear(side, from, to)) return false;
         move |= castleFlag;
     }
     // A pawn's diagonal step onto an empty square behind an enemy pawn is

@@ -98,10 +98,7 @@ void restoreEnPassantFromHistory() {
 // move since, and unmaking for the wrong side would corrupt the board.
 void takeBackOnePly() {
     if (position.ply == 0) return;
-    MoveEntry last = position.moveHistory[position.ply - 1];
-    int mover = position.board[toSquare(last.move)] > 0 ? White : Black;
-    unmakeMove(last, mover);
-    sideToMove = mover;
+    sideToMove = takeBackLastMove();
     restoreEnPassantFromHistory();
 }
 

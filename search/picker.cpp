@@ -24,33 +24,12 @@ bool offerSingle(MoveList& list, MoveEntry entry, int side) {
     return true;
 }
 
-// Castling is playable when the right is held, the rook stands at home, the
-// squares between are empty and the king neither stands on, crosses nor
-// reaches an attacked square.
+// A remembered king move of two squares is playable only as a castling the
+// generator would list now.
 bool castlingPlayable(int from, int to, int side) {
-    const Position& p = position;
-    int enemy = !side;
-    bool kingSide;
-    if (side) {
-        if (from != 60 || (to != 62 && to != 58)) return false;
-        kingSide = to == 62;
-    } else {
-        if (from != 4 || (to != 6 && to != 2)) return false;
-        kingSide = to == 6;
-    }
-    int base = side ? 56 : 0;   // a1 or a8
-    int rightLost = side ? (kingSide ? 1 : 2) : (kingSide ? 4 : 8);
-    if (p.castleFlags & rightLost) return false;
-    int rook = side ? 4 : -4;
-    if (p.board[base + (kingSide ? 7 : 0)] != rook) return false;
-    if (kingSide) {
-        if (p.board[base + 5] || p.board[base + 6]) return false;
-        return !attackedBy(base + 4, enemy) && !attackedBy(base + 5, enemy) &&
-               !attackedBy(base + 6, enemy);
-    }
-    if (p.board[base + 1] || p.board[base + 2] || p.board[base + 3]) return false;
-    return !attackedBy(base + 4, enemy) && !attackedBy(base + 3, enemy) &&
-           !attackedBy(base + 2, enemy);
+    if (from != (side ? E1 : E8)) return false;
+    if (side ? (to != G1 && to != C1) : (to != G8 && to != C8)) return false;
+    return canCastle(side, to);
 }
 
 bool pawnStepPlayable(int from, int to, int side) {

@@ -28,9 +28,7 @@ bool mustStop() {
 // Every 256 nodes: the clock (when this search has one), the node limit
 // and the input.
 void poll() {
-    if (thinkLimits.useClock && centiseconds() - frontEnd.searchStartCs >= timeBudget &&
-        extendOrStop())
-        timeUp = 1;
+    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
     if (nodeLimitReached()) timeUp = 1;
     if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
 }

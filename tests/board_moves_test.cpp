@@ -419,6 +419,13 @@ TEST_F(MovesTest, CastlingOnlyWhenFullyLegal) {
         std::vector<Move> quiet = quietMoves(White);
         EXPECT_EQ(contains(quiet, buildMove(60, 62, King) | castleFlag), c.kingSide) << c.fen;
         EXPECT_EQ(contains(quiet, buildMove(60, 58, King) | castleFlag), c.queenSide) << c.fen;
+        // The generator lists exactly what the shared test allows.
+        EXPECT_EQ(canCastle(White, G1), c.kingSide) << c.fen;
+        EXPECT_EQ(canCastle(White, C1), c.queenSide) << c.fen;
+        // The layout part looks at neither rights nor attacks.
+        EXPECT_EQ(castlingPathClear(White, E1, G1), position.board[F1] == 0 && position.board[G1] == 0)
+            << c.fen;
+        EXPECT_EQ(castlingPathClear(White, E1, C1), position.board[B1] == 0) << c.fen;
         // Castling moves come first.
         if (c.kingSide || c.queenSide) {
             EXPECT_TRUE(isCastle(quiet[0])) << c.fen;
@@ -504,6 +511,25 @@ TEST_F(MovesTest, KingSideCastlingMovesBothMen) {
     EXPECT_EQ(position.whiteKingSquare, 62);
     EXPECT_EQ(position.fiftyCount, 4);
     unmakeMove(castle, White);
+    EXPECT_EQ(changedSince(before, 1), "");
+}
+
+// The mover of each move is told by the colour of the man on its target
+// square, also after castling and a promotion that captures; each take-back
+// returns that colour, and the last leaves the position as it was.
+TEST_F(MovesTest, TakeBackLastMoveTakesBackForTheMover) {
+    load("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    static Snapshot before;
+    capture(before, 1);
+    const MoveEntry moves[] = {
+        {buildMove(E1, G1, King) | castleFlag, 0},
+        {buildMove(E8, G8, King) | castleFlag, 0},
+        {buildMove(B7, A8, Pawn, Rook, Queen), 0},
+    };
+    const int sides[] = {White, Black, White};
+    for (int i = 0; i < 3; i++) makeMove(1 + i, moves[i], sides[i]);
+    for (int i = 2; i >= 0; i--) EXPECT_EQ(takeBackLastMove(), sides[i]) << i;
+    EXPECT_EQ(position.ply, 0);
     EXPECT_EQ(changedSince(before, 1), "");
 }
 
