@@ -8,8 +8,10 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
+#include "frontend/commands.h"
+#include "frontend/editor.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "search/timecontrol.h"
 
