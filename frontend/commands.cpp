@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "frontend/commands.h"
 #include "frontend/editor.h"
+#include "frontend/gameflow.h"
 #include "frontend/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
@@ -281,6 +282,10 @@ bool helpCommand() {
 bool createbookCommand() {
     char source[tokenSize];
     if (readInputToken(source, sizeof source)) createBook(source);
+    // The reader leaves its last game on the board, its moves made from
+    // ply 0 on, so index 1 of the en-passant arrays holds its first move's
+    // square, which the game must not offer.
+    restoreEnPassantFromHistory();
     return true;
 }
 

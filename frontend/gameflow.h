@@ -21,3 +21,7 @@ bool analyseNow(char* output);
 // The user's move in coordinate notation (e2e4, e1g1, e7e8q), checked and
 // played for the side to move; false with the refusal in output.
 bool playUserMove(const char* token, char* output);
+
+// Sets the game position's en-passant entries (index 1) from the last move
+// in the history, after moves were taken back or played at other indexes.
+void restoreEnPassantFromHistory();
