@@ -102,7 +102,6 @@ bool createTableFromArguments(int argc, char** argv) {
     return true;
 }
 
-
 }  // namespace
 
 int runEngine(int argc, char** argv) {
