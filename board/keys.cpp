@@ -11,7 +11,7 @@
 
 #include "board/tables.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 
 ZobristKeys zobristKeys;
 

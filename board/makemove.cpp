@@ -5,6 +5,7 @@
 // is undone by the inverse update.
 #include "board/makemove.h"
 
+#include "board/invariants.h"
 #include "board/keys.h"
 #include "board/tables.h"
 
@@ -204,6 +205,10 @@ void makeMove(int p, MoveEntry entry, int side) {
 
     pos.ply++;
     pos.empty = ~pos.occupied;
+#ifdef ORVEK_CHECK_INVARIANTS
+    assertRecord(placementMismatch(), "makeMove");
+    assertRecord(enPassantMismatch(p + 1, false), "makeMove");
+#endif
 }
 
 void unmakeMove(MoveEntry entry, int side) {
@@ -258,6 +263,9 @@ void unmakeMove(MoveEntry entry, int side) {
 
     pos.empty = ~pos.occupied;
     pos.castleFlags = (int8_t)pos.castleHistory[pos.ply];
+#ifdef ORVEK_CHECK_INVARIANTS
+    assertRecord(placementMismatch(), "unmakeMove");
+#endif
 }
 
 int takeBackLastMove() {

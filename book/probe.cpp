@@ -7,7 +7,7 @@
 
 #include "board/makemove.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 #include "frontend/log.h"
 #include "search/stats.h"
 

@@ -1,9 +1,10 @@
 // Where the engine reads its opening book: ORVEKHOME, else the working
 // directory when it holds a book file, else the data directory installed
 // with the program, found from the program's own location.
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,6 +67,8 @@ std::string installedDataDirectory() {
 
 }  // namespace
 
+char bookDirectory[256];
+
 void chooseBookDirectory() {
     bookDirectory[0] = 0;
     const char* home = getenv("ORVEKHOME");
@@ -80,4 +83,16 @@ void chooseBookDirectory() {
     if (holdsFile("book.bin") || holdsFile("bookc.bin")) return;
     std::string installed = installedDataDirectory();
     if (installed.size() < sizeof bookDirectory) strcpy(bookDirectory, installed.c_str());
+}
+
+const char* bookPath(const char* name) {
+    static char path[sizeof bookDirectory + 256];
+    size_t length = strlen(bookDirectory);
+    if (length == 0)
+        snprintf(path, sizeof path, "%s", name);
+    else if (bookDirectory[length - 1] == '/')
+        snprintf(path, sizeof path, "%s%s", bookDirectory, name);
+    else
+        snprintf(path, sizeof path, "%s/%s", bookDirectory, name);
+    return path;
 }

@@ -8,14 +8,19 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
+#include "frontend/commands.h"
+#include "frontend/editor.h"
+#include "frontend/gameflow.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "search/timecontrol.h"
 
+namespace {
+
 // The leading number of a text as atol reads it, held within +-10^9 so that
 // no argument can overflow what is computed from it.
-static long leadingNumber(const char* text) {
+long leadingNumber(const char* text) {
     while (*text == ' ' || *text == '\t') text++;
     long sign = 1;
     if (*text == '+' || *text == '-') sign = *text++ == '-' ? -1 : 1;
@@ -27,7 +32,7 @@ static long leadingNumber(const char* text) {
 }
 
 // The board as one log entry: 64 values "%+2d", a line end after every eighth.
-static void logBoardValues() {
+void logBoardValues() {
     char text[64 * 4 + 8 + 1];
     int length = 0;
     for (int s = 0; s < 64; s++) {
@@ -38,7 +43,7 @@ static void logBoardValues() {
     logText(text);
 }
 
-static void printBoard() {
+void printBoard() {
     for (int s = 0; s < 64; s++) {
         printf(" %2d ", position.board[s]);
         if (s % 8 == 7) printf("\n");
@@ -46,7 +51,7 @@ static void printBoard() {
 }
 
 // The console's "help": the commands and the move format.
-static void printHelp() {
+void printHelp() {
     printf("Coups: case de depart et case d'arrivee, par exemple e2e4; le roque est le\n"
            "coup du roi (e1g1); une promotion prend la lettre de la piece (e7e8q, r, b, n).\n"
            "Commandes:\n"
@@ -67,7 +72,7 @@ static void printHelp() {
            "  quit                quitter\n");
 }
 
-static void newGame() {
+void newGame() {
     resetPosition();
     setupPosition();
     sideToMove = White;
@@ -77,135 +82,260 @@ static void newGame() {
     frontEnd.otime = defaultClockCs;
 }
 
-static void loadPositionCommand() {
+bool loadposCommand() {
     printf("Entrez le nom de fichier: ");
     char name[tokenSize];
     bool loaded = readInputToken(name, sizeof name) && loadPosition(name);
     printf(loaded ? "Chargement ok." : "Chargement pas reussi.");
+    return true;
 }
 
 // "level MOVES BASE INCREMENT": BASE in whole minutes; the increment is
 // read and ignored.
-static void levelCommand() {
+bool levelCommand() {
     char moves[tokenSize], base[tokenSize], increment[tokenSize];
-    if (!readInputToken(moves, sizeof moves)) return;
+    if (!readInputToken(moves, sizeof moves)) return true;
     long perControl = leadingNumber(moves);
     frontEnd.movesPerControl = perControl >= 1 ? (int)perControl : 80;
-    if (!readInputToken(base, sizeof base)) return;
+    if (!readInputToken(base, sizeof base)) return true;
     long minutes = leadingNumber(base);
     if (minutes < 0) minutes = 0;
     if (minutes > INT_MAX / 6000) minutes = INT_MAX / 6000;
     frontEnd.time = (int)minutes * 6000;
     readInputToken(increment, sizeof increment);
+    return true;
 }
+
+// Each command's work; the result is whether the token counts as a handled
+// command (false lets the game flow go on with it).
+bool quitCommand() {
+    logBoardValues();
+    return true;
+}
+
+bool evalCommand() {
+    int score = evaluate();
+    printf("score = %d\n", score);
+    logLine("score = %d", score);
+    return true;
+}
+
+bool boardCommand() {
+    printBoard();
+    return true;
+}
+
+bool xboardCommand() {
+    frontEnd.xboardMode = true;
+    printf("feature done=0\n");
+    logLine("Interface graphique: Winboard");
+    return true;
+}
+
+bool newCommand() {
+    newGame();
+    return true;
+}
+
+bool editCommand() {
+    frontEnd.editMode = true;
+    frontEnd.editColor = true;
+    logLine("Edit.");
+    return true;
+}
+
+bool analyzeCommand() {
+    frontEnd.engineToMove = true;
+    frontEnd.analyzeMode = true;
+    frontEnd.force = true;
+    logLine("Analyse.");
+    return true;
+}
+
+// The status request is answered by the search; between searches it is a
+// command only in analysis mode.
+bool statusCommand() { return frontEnd.analyzeMode; }
+
+bool dowhisperCommand() {
+    frontEnd.whisper = true;
+    return true;
+}
+
+bool nowhisperCommand() {
+    frontEnd.whisper = false;
+    return true;
+}
+
+bool exitCommand() {
+    frontEnd.engineToMove = false;
+    frontEnd.force = false;
+    frontEnd.analyzeMode = false;
+    logLine("Exit.");
+    return true;
+}
+
+bool goNowCommand() {
+    chooseLogFile();
+    frontEnd.engineToMove = true;
+    frontEnd.force = false;
+    printf("tellics set 1 %s", bannerLine);
+    printf("tellics say Hello from %s", bannerLine);
+    logLine("Demarrage.");
+    return false;  // the game flow goes on to the engine's reply
+}
+
+bool whiteCommand() {
+    sideToMove = White;
+    frontEnd.engineToMove = false;
+    logLine("Les blancs jouent.");
+    return true;
+}
+
+bool blackCommand() {
+    sideToMove = Black;
+    frontEnd.engineToMove = true;
+    logLine("Les noirs jouent.");
+    return true;
+}
+
+// Accepted and ignored: "random", "done", "computer".
+bool ignoredCommand() { return true; }
+
+bool postCommand() {
+    frontEnd.post = true;
+    return true;
+}
+
+bool nopostCommand() {
+    frontEnd.post = false;
+    return true;
+}
+
+bool ponderCommand() {
+    printf("(no pondering)\n");
+    return true;
+}
+
+bool timeCommand() {
+    readInputInt(&frontEnd.time);
+    logLine("time = %d", frontEnd.time);
+    return true;
+}
+
+bool otimCommand() {
+    readInputInt(&frontEnd.otime);
+    logLine("otime = %d", frontEnd.otime);
+    return true;
+}
+
+bool nameCommand() {
+    char name[tokenSize];
+    readInputToken(name, sizeof name);
+    logLine("name = %s", name);
+    return true;
+}
+
+bool ratingCommand() {
+    int mine = 0, opponent = 0;
+    if (readInputInt(&mine)) readInputInt(&opponent);
+    logLine("my rating = %d", mine);
+    logLine("Opponent rating = %d", opponent);
+    return true;
+}
+
+bool protoverCommand() {
+    double version = 0;
+    readInputDouble(&version);
+    printf("\nfeature myname=\"Orvek 2.2.2 by Dalquen\"\n");
+    printf("feature done=1\n");
+    logLine("proto version: %f\n", version);
+    return true;
+}
+
+bool forceCommand() {
+    frontEnd.force = true;
+    return true;
+}
+
+bool resultCommand() {
+    char rest[255];
+    readInputLine(rest, sizeof rest);
+    return true;
+}
+
+// A GUI acknowledges each feature by name ("accepted myname"): the name
+// belongs to the acknowledgement and must not reach the move input, which
+// would answer it with an "Illegal move" line.
+bool featureReplyCommand() {
+    char feature[tokenSize];
+    readInputLine(feature, sizeof feature);
+    return true;
+}
+
+// The console's help; under a GUI "help" is no command.
+bool helpCommand() {
+    if (frontEnd.xboardMode) return false;
+    printHelp();
+    return true;
+}
+
+bool createbookCommand() {
+    char source[tokenSize];
+    if (readInputToken(source, sizeof source)) createBook(source);
+    // The reader leaves its last game on the board, its moves made from
+    // ply 0 on, so index 1 of the en-passant arrays holds its first move's
+    // square, which the game must not offer.
+    restoreEnPassantFromHistory();
+    return true;
+}
+
+struct Command {
+    const char* name;
+    bool (*run)();
+};
+
+const Command commands[] = {
+    {"quit", quitCommand},
+    {"eval", evalCommand},
+    {"board", boardCommand},
+    {"xboard", xboardCommand},
+    {"new", newCommand},
+    {"edit", editCommand},
+    {"loadpos", loadposCommand},
+    {"analyze", analyzeCommand},
+    {".", statusCommand},
+    {"dowhisper", dowhisperCommand},
+    {"nowhisper", nowhisperCommand},
+    {"exit", exitCommand},
+    {"go", goNowCommand},
+    {"white", whiteCommand},
+    {"black", blackCommand},
+    {"random", ignoredCommand},
+    {"level", levelCommand},
+    {"post", postCommand},
+    {"nopost", nopostCommand},
+    {"hard", ponderCommand},
+    {"easy", ponderCommand},
+    {"time", timeCommand},
+    {"otim", otimCommand},
+    {"name", nameCommand},
+    {"rating", ratingCommand},
+    {"protover", protoverCommand},
+    {"force", forceCommand},
+    {"result", resultCommand},
+    {"accepted", featureReplyCommand},
+    {"rejected", featureReplyCommand},
+    {"done", ignoredCommand},
+    {"computer", ignoredCommand},
+    {"help", helpCommand},
+    {"createbook", createbookCommand},
+};
+
+}  // namespace
 
 bool interpretCommand(const char* token, char* output) {
     output[0] = 0;
-    auto is = [token](const char* word) { return strcmp(token, word) == 0; };
-
-    if (is("quit")) {
-        logBoardValues();
-    } else if (is("eval")) {
-        int score = evaluate();
-        printf("score = %d\n", score);
-        logLine("score = %d", score);
-    } else if (is("board")) {
-        printBoard();
-    } else if (is("xboard")) {
-        frontEnd.xboardMode = true;
-        printf("feature done=0\n");
-        logLine("Interface graphique: Winboard");
-    } else if (is("new")) {
-        newGame();
-    } else if (is("edit")) {
-        frontEnd.editMode = true;
-        frontEnd.editColor = true;
-        logLine("Edit.");
-    } else if (is("loadpos")) {
-        loadPositionCommand();
-    } else if (is("analyze")) {
-        frontEnd.engineToMove = true;
-        frontEnd.analyzeMode = true;
-        frontEnd.force = true;
-        logLine("Analyse.");
-    } else if (is(".")) {
-        // The status request is answered by the search; between searches it
-        // is a command only in analysis mode.
-        return frontEnd.analyzeMode;
-    } else if (is("dowhisper")) {
-        frontEnd.whisper = true;
-    } else if (is("nowhisper")) {
-        frontEnd.whisper = false;
-    } else if (is("exit")) {
-        frontEnd.engineToMove = false;
-        frontEnd.force = false;
-        frontEnd.analyzeMode = false;
-        logLine("Exit.");
-    } else if (is("go")) {
-        chooseLogFile();
-        frontEnd.engineToMove = true;
-        frontEnd.force = false;
-        printf("tellics set 1 %s", bannerLine);
-        printf("tellics say Hello from %s", bannerLine);
-        logLine("Demarrage.");
-        return false;  // the game flow goes on to the engine's reply
-    } else if (is("white")) {
-        sideToMove = White;
-        frontEnd.engineToMove = false;
-        logLine("Les blancs jouent.");
-    } else if (is("black")) {
-        sideToMove = Black;
-        frontEnd.engineToMove = true;
-        logLine("Les noirs jouent.");
-    } else if (is("random")) {
-    } else if (is("level")) {
-        levelCommand();
-    } else if (is("post")) {
-        frontEnd.post = true;
-    } else if (is("nopost")) {
-        frontEnd.post = false;
-    } else if (is("hard") || is("easy")) {
-        printf("(no pondering)\n");
-    } else if (is("time")) {
-        readInputInt(&frontEnd.time);
-        logLine("time = %d", frontEnd.time);
-    } else if (is("otim")) {
-        readInputInt(&frontEnd.otime);
-        logLine("otime = %d", frontEnd.otime);
-    } else if (is("name")) {
-        char name[tokenSize];
-        readInputToken(name, sizeof name);
-        logLine("name = %s", name);
-    } else if (is("rating")) {
-        int mine = 0, opponent = 0;
-        if (readInputInt(&mine)) readInputInt(&opponent);
-        logLine("my rating = %d", mine);
-        logLine("Opponent rating = %d", opponent);
-    } else if (is("protover")) {
-        double version = 0;
-        readInputDouble(&version);
-        printf("\nfeature myname=\"Orvek 2.2.2 by Dalquen\"\n");
-        printf("feature done=1\n");
-        logLine("proto version: %f\n", version);
-    } else if (is("force")) {
-        frontEnd.force = true;
-    } else if (is("result")) {
-        char rest[255];
-        readInputLine(rest, sizeof rest);
-    } else if (is("accepted") || is("rejected")) {
-        // A GUI acknowledges each feature by name ("accepted myname"): the
-        // name belongs to the acknowledgement and must not reach the move
-        // input, which would answer it with an "Illegal move" line.
-        char feature[tokenSize];
-        readInputLine(feature, sizeof feature);
-    } else if (is("done") || is("computer")) {
-    } else if (is("help") && !frontEnd.xboardMode) {
-        printHelp();
-    } else if (is("createbook")) {
-        char source[tokenSize];
-        if (readInputToken(source, sizeof source)) createBook(source);
-    } else {
-        return false;
-    }
-    return true;
+    for (const Command& command : commands)
+        if (strcmp(token, command.name) == 0) return command.run();
+    return false;
 }

@@ -6,7 +6,8 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "frontend/frontend.h"
+#include "frontend/editor.h"
+#include "frontend/state.h"
 
 static const char pieceLetters[] = "PNBRQK";
 

@@ -10,8 +10,11 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/commands.h"
+#include "frontend/editor.h"
+#include "frontend/gameflow.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -68,31 +71,6 @@ void playGameMove(MoveEntry entry, int side) {
     position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
 }
 
-// The en-passant square a move opens for the opponent: the square a pawn's
-// double step passed over, else -1.
-int passedSquare(Move m) {
-    int from = fromSquare(m), to = toSquare(m);
-    if (movedPiece(m) != Pawn || (from - to != 16 && to - from != 16)) return -1;
-    return (from + to) / 2;
-}
-
-// After a take-back, index 1 of the en-passant arrays must describe the
-// last move still on the board, not the moves taken back. Only that move
-// can leave an en-passant square: the one before it was the side to move's
-// own, whose square expired when the opponent answered. A double step tells
-// its side by its direction: White pawns move to lower squares.
-void restoreEnPassantFromHistory() {
-    position.epSquareWhite[1] = position.epSquareBlack[1] = -1;
-    if (position.ply == 0) return;
-    Move last = position.moveHistory[position.ply - 1].move;
-    int square = passedSquare(last);
-    if (square < 0) return;
-    if (fromSquare(last) > toSquare(last))
-        position.epSquareWhite[1] = square;
-    else
-        position.epSquareBlack[1] = square;
-}
-
 // The move is taken back for the side that made it, the colour of the man
 // on its target square: "white" and "black" may have changed the side to
 // move since, and unmaking for the wrong side would corrupt the board.
@@ -133,6 +111,31 @@ void refuse(char* output, const char* message, const char* token) {
 }
 
 }  // namespace
+
+// The en-passant square a move opens for the opponent: the square a pawn's
+// double step passed over, else -1.
+static int passedSquare(Move m) {
+    int from = fromSquare(m), to = toSquare(m);
+    if (movedPiece(m) != Pawn || (from - to != 16 && to - from != 16)) return -1;
+    return (from + to) / 2;
+}
+
+// Index 1 of the en-passant arrays must describe the last move still on the
+// board, not moves taken back. Only that move can leave an en-passant
+// square: the one before it was the side to move's own, whose square expired
+// when the opponent answered. A double step tells its side by its direction:
+// White pawns move to lower squares.
+void restoreEnPassantFromHistory() {
+    position.epSquareWhite[1] = position.epSquareBlack[1] = -1;
+    if (position.ply == 0) return;
+    Move last = position.moveHistory[position.ply - 1].move;
+    int square = passedSquare(last);
+    if (square < 0) return;
+    if (fromSquare(last) > toSquare(last))
+        position.epSquareWhite[1] = square;
+    else
+        position.epSquareBlack[1] = square;
+}
 
 // The user's move in coordinate notation; false with the refusal in output.
 bool playUserMove(const char* token, char* output) {

@@ -1,4 +1,4 @@
 // Program entry of orvek64 and orvek32.
-#include "frontend/frontend.h"
+#include "frontend/mainloop.h"
 
 int main(int argc, char** argv) { return runEngine(argc, argv); }

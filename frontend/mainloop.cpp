@@ -8,8 +8,11 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
+#include "frontend/gameflow.h"
 #include "frontend/log.h"
+#include "frontend/mainloop.h"
+#include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/input.h"
 #include "search/ttable.h"
@@ -99,18 +102,6 @@ bool createTableFromArguments(int argc, char** argv) {
     return true;
 }
 
-// Prompts at the console, then reads the next token; false at end of input.
-bool readToken(char* token) {
-    if (!frontEnd.xboardMode)
-        printf(sideToMove == White ? "Blanc (%d): " : "Noir (%d): ", position.ply / 2 + 1);
-    do {
-        token[0] = 0;
-        if (!readInputToken(token, tokenSize)) return false;
-        logLine("entree: %s", token);
-    } while (token[0] == 0);
-    return true;
-}
-
 }  // namespace
 
 int runEngine(int argc, char** argv) {
@@ -127,33 +118,51 @@ int runEngine(int argc, char** argv) {
     if (!createTableFromArguments(argc, argv)) return 1;
 
     char token[tokenSize];
-    for (;;) {
-        fflush(nullptr);
-        // The end of the input ends the game as "quit" would.
-        bool ended = !readToken(token);
-        if (ended) strcpy(token, "quit");
-        // "uci" is no command or move of these modes: the rest of the run
-        // speaks UCI.
-        if (isUciEntry(token)) {
-            runUci();
-            break;
-        }
-        if (!processToken(token, outputText)) {
-            printf("%s\n", outputText);
-            fflush(stdout);
-        } else if (!frontEnd.analyzeMode) {
-            printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
-            if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
-        }
-        clearTable();
-        if (strcmp(token, "quit") == 0) break;
-        // Analysis goes on at once in the position the token left, until
-        // the next input arrives.
-        if (analysisDue()) {
-            if (!analyseNow(outputText)) printf("%s\n", outputText);
-            clearTable();
-        }
-    }
+    do readToken(token);
+    while (handleInputToken(token));
     destroyTable();
     return 0;
+}
+
+void readToken(char* token) {
+    fflush(nullptr);
+    if (!frontEnd.xboardMode)
+        printf(sideToMove == White ? "Blanc (%d): " : "Noir (%d): ", position.ply / 2 + 1);
+    do {
+        token[0] = 0;
+        if (!readInputToken(token, tokenSize)) {
+            // The end of the input ends the game as "quit" would.
+            strcpy(token, "quit");
+            return;
+        }
+        logLine("entree: %s", token);
+    } while (token[0] == 0);
+}
+
+bool handleInputToken(const char* token, const TokenHooks* hooks) {
+    // "uci" is no command or move of these modes: the rest of the run
+    // speaks UCI.
+    if (isUciEntry(token)) {
+        runUci();
+        return false;
+    }
+    bool moved = processToken(token, outputText);
+    if (!moved) {
+        printf("%s\n", outputText);
+        fflush(stdout);
+    } else if (!frontEnd.analyzeMode) {
+        printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
+        if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
+    }
+    clearTable();
+    if (hooks && hooks->afterAnswer) hooks->afterAnswer(moved);
+    if (strcmp(token, "quit") == 0) return false;
+    // Analysis goes on at once in the position the token left, until the
+    // next input arrives.
+    if (analysisDue()) {
+        if (!analyseNow(outputText)) printf("%s\n", outputText);
+        clearTable();
+        if (hooks && hooks->afterAnalysis) hooks->afterAnalysis();
+    }
+    return true;
 }

@@ -8,8 +8,8 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"

@@ -6,7 +6,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
+#include "frontend/state.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/stats.h"

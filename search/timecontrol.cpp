@@ -3,8 +3,8 @@
 #include "search/timecontrol.h"
 
 #include "board/position.h"
-#include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "search/stats.h"
 #include "search/think.h"

@@ -13,7 +13,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 #include "search/stats.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"

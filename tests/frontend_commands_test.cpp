@@ -5,10 +5,13 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
+#include "frontend/commands.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"
@@ -232,6 +235,27 @@ TEST_F(Commands, QuitLogsTheBoardAsOneEntry) {
     EXPECT_EQ(currentLog(),
               "-4-2-3-5-6-3-2-4\n-1-1-1-1-1-1-1-1\n+0+0+0+0+0+0+0+0\n+0+0+0+0+0+0+0+0\n"
               "+0+0+0+0+0+0+0+0\n+0+0+0+0+0+0+0+0\n+1+1+1+1+1+1+1+1\n+4+2+3+5+6+3+2+4\n\n");
+}
+
+// The book reader leaves its last game on the board, its moves made from
+// the first ply index on: the first move's en-passant square (e3) must not
+// stay behind for Black's pawn on d4 to take.
+TEST_F(Commands, CreatebookLeavesNoStaleEnPassantSquare) {
+    writeFile("games.txt", "[\n1. e4 Nf6 2. Nc3 Nc6 3. Nf3 d5 4. Bb5 d4 *\n");
+    feedInput("games.txt\n");
+    captureStdout([] { EXPECT_TRUE(interpretCommand("createbook", outputText)); });
+    ASSERT_EQ(position.ply, 8);
+    ASSERT_EQ(position.board[35], -Pawn);   // d4
+    EXPECT_EQ(position.epSquareWhite[1], -1);
+    EXPECT_EQ(position.epSquareBlack[1], -1);
+    static MoveList list;
+    list.count = 0;
+    generateLegalMoves(1, Black, list);
+    for (int i = 0; i < list.count; i++) {
+        char text[6];
+        moveText(list.entries[i].move, text, true);
+        EXPECT_STRNE(text, "d4e3");
+    }
 }
 
 TEST(BookPath, JoinsTheBookDirectory) {

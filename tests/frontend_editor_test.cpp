@@ -4,7 +4,8 @@
 #include <string>
 
 #include "board/position.h"
-#include "frontend/frontend.h"
+#include "frontend/editor.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"

@@ -10,7 +10,7 @@
 #include "board/makemove.h"
 #include "board/attacks.h"
 #include "board/position.h"
-#include "frontend/frontend.h"
+#include "frontend/state.h"
 #include "platform/input.h"
 #include "search/stats.h"
 #include "search/think.h"

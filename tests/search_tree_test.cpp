@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
+#include "frontend/state.h"
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"

@@ -11,7 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 #include "tools/tool.h"
 
 namespace {

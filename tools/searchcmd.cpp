@@ -9,8 +9,8 @@
 #include <string>
 
 #include "board/position.h"
-#include "frontend/frontend.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/ttable.h"

@@ -7,7 +7,6 @@
 
 #include "board/makemove.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
 #include "search/stats.h"

@@ -5,7 +5,6 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
 

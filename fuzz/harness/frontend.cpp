@@ -1,7 +1,7 @@
 // The front end's token stream: the input becomes the engine's standard
-// input and is handled token by token exactly as the main loop does, with
-// small searches (the waiting input stops them at the first poll) and the
-// output kept in memory so that its shape can be checked.
+// input and is handled token by token by the main loop's own reader and
+// turn, with small searches (the waiting input stops them at the first poll)
+// and the output kept in memory so that its shape can be checked.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
-#include "frontend/log.h"
+#include "frontend/mainloop.h"
+#include "frontend/state.h"
 #include "frontend/uci.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
@@ -141,28 +141,52 @@ int inputFile(const uint8_t* data, size_t size) {
     return fd;
 }
 
-// The main loop's prompt and token reading.
-bool readToken(char* token) {
-    if (!frontEnd.xboardMode)
-        printf(sideToMove == White ? "Blanc (%d): " : "Noir (%d): ", position.ply / 2 + 1);
-    token[0] = 0;
-    if (!readInputToken(token, tokenSize)) return false;
-    logLine("entree: %s", token);
-    return true;
-}
-
 // After a token: the record is consistent (outside the editor, whose board
 // is only taken over by "."), and a move just played left its own king safe.
 void checkAfterToken(int plyBefore) {
     checkBounds("front end token");
     if (frontEnd.editMode) return;
     checkDerivedFields("front end token");
+    checkEnPassant(1, true, "front end token");
     if (position.ply > plyBefore && position.ply > 0 && boardSane()) {
         Move last = position.moveHistory[position.ply - 1].move;
         int mover = position.board[toSquare(last)] > 0 ? White : Black;
         FUZZ_CHECK(!inCheck(mover), "front end move");
     }
 }
+
+// The turn under way: the output and the ply where its answer begins.
+size_t answerStart = 0;
+int plyBeforeToken = 0;
+int plyBeforeAnalysis = 0;
+
+// After the token's answer: a move line always carries the move just
+// played; every answer ends with a line end (in analysis mode a search may
+// end without any line); the record is consistent.
+void afterAnswer(bool moved) {
+    FUZZ_CHECK(strlen(outputText) < (size_t)outputTextSize, "front end output text");
+    if (moved && !frontEnd.analyzeMode) {
+        FUZZ_CHECK(isMoveText(outputText), "engine move text");
+        FUZZ_CHECK(position.ply > 0, "engine move played");
+        char played[6];
+        moveText(position.moveHistory[position.ply - 1].move, played, true);
+        FUZZ_CHECK(strcmp(played, outputText) == 0, "engine move played");
+    }
+    if (!(moved && frontEnd.analyzeMode)) {
+        FUZZ_CHECK(capturedSize() > answerStart, "answer printed");
+        FUZZ_CHECK(capturedLastByte() == '\n', "answer ends with a line end");
+    }
+    checkAfterToken(plyBeforeToken);
+    plyBeforeAnalysis = position.ply;
+}
+
+// After the analysis of the position the token left: no move played.
+void afterAnalysis() {
+    FUZZ_CHECK(position.ply == plyBeforeAnalysis, "analysis plays no move");
+    checkAfterToken(plyBeforeAnalysis);
+}
+
+const TokenHooks checks = {afterAnswer, afterAnalysis};
 
 }  // namespace
 
@@ -185,46 +209,14 @@ int fuzzFrontEnd(const uint8_t* data, size_t size) {
     beginCapture();
     char token[tokenSize];
     for (;;) {
-        int plyBefore = position.ply;
-        bool ended = !readToken(token);
-        if (ended) strcpy(token, "quit");
-        size_t start = capturedSize();
-        if (isUciEntry(token)) {
-            runUci();
-            checkUciOutput(start);
-            break;
-        }
-        bool moved = processToken(token, outputText);
-        FUZZ_CHECK(strlen(outputText) < (size_t)outputTextSize, "front end output text");
-        if (!moved) {
-            printf("%s\n", outputText);
-        } else if (!frontEnd.analyzeMode) {
-            // A move line always carries the move just played.
-            FUZZ_CHECK(isMoveText(outputText), "engine move text");
-            FUZZ_CHECK(position.ply > 0, "engine move played");
-            char played[6];
-            moveText(position.moveHistory[position.ply - 1].move, played, true);
-            FUZZ_CHECK(strcmp(played, outputText) == 0, "engine move played");
-            printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
-            if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
-        }
-        clearTable();
-        // Every answer ends with a line end; in analysis mode a search
-        // may end without any line.
-        if (!(moved && frontEnd.analyzeMode)) {
-            FUZZ_CHECK(capturedSize() > start, "answer printed");
-            FUZZ_CHECK(capturedLastByte() == '\n', "answer ends with a line end");
-        }
-        checkAfterToken(plyBefore);
-        if (strcmp(token, "quit") == 0) break;
-        if (analysisDue()) {
-            // The analysis of the position the token left: no move played.
-            int plyBeforeAnalysis = position.ply;
-            if (!analyseNow(outputText)) printf("%s\n", outputText);
-            clearTable();
-            FUZZ_CHECK(position.ply == plyBeforeAnalysis, "analysis plays no move");
-            checkAfterToken(plyBeforeAnalysis);
-        }
+        plyBeforeToken = position.ply;
+        readToken(token);
+        answerStart = capturedSize();
+        bool uci = isUciEntry(token);
+        // The main loop's own turn, checked at its fixed points.
+        if (handleInputToken(token, &checks)) continue;
+        if (uci) checkUciOutput(answerStart);
+        break;
     }
     // A UCI "setoption name Hash" may have left another table size.
     if (transpositionTable.entryCount != tableEntries) createTable(1);

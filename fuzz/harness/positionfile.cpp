@@ -1,7 +1,7 @@
 // The position file of "loadpos": the placement and side-to-move fields of
 // a FEN record, read character by character.
 #include "board/attacks.h"
-#include "frontend/frontend.h"
+#include "frontend/editor.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
 

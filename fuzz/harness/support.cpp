@@ -11,13 +11,15 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/invariants.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "book/book.h"
-#include "frontend/frontend.h"
+#include "frontend/bookdir.h"
 #include "frontend/log.h"
+#include "frontend/state.h"
 #include "fuzz/harness.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -243,54 +245,11 @@ void checkAgainstRebuild(const char* where) {
 }
 
 void checkDerivedFields(const char* where) {
-    Bitboard men[2][7] = {};
-    int counts[2][5] = {};
-    int total[2] = {0, 0}, nonPawn[2] = {0, 0}, material[2] = {0, 0};
-    int kings[2] = {0, 0}, kingAt[2] = {-1, -1};
-    uint64_t key = 0;
-    Bitboard rot90 = 0, a1h8 = 0, a8h1 = 0;
-    for (int s = 0; s < 64; s++) {
-        int c = position.board[s];
-        if (c == 0) continue;
-        FUZZ_CHECK(c >= -King && c <= King, where);
-        int side = c > 0 ? White : Black;
-        int type = c > 0 ? c : -c;
-        men[side][type] |= 1ULL << s;
-        men[side][0] |= 1ULL << s;
-        key ^= pieceKey(c, s);
-        rot90 |= 1ULL << rot90Map[s];
-        a1h8 |= 1ULL << a1h8Map[s];
-        a8h1 |= 1ULL << a8h1Map[s];
-        if (type == King) {
-            kings[side]++;
-            kingAt[side] = s;
-            continue;
-        }
-        counts[side][type - 1]++;
-        total[side]++;
-        if (type != Pawn) nonPawn[side]++;
-        material[side] += materialValue[type];
-    }
-    const Position& p = position;
-    FUZZ_CHECK(p.hashKey == key, where);
-    FUZZ_CHECK(p.whiteOccupied == men[White][0] && p.blackOccupied == men[Black][0], where);
-    FUZZ_CHECK(p.occupied == (men[White][0] | men[Black][0]) && p.empty == ~p.occupied, where);
-    FUZZ_CHECK(p.occupiedRot90 == rot90 && p.occupiedA1H8 == a1h8 && p.occupiedA8H1 == a8h1, where);
-    FUZZ_CHECK(p.whitePawns == men[White][Pawn] && p.blackPawns == men[Black][Pawn], where);
-    FUZZ_CHECK(p.whiteKnights == men[White][Knight] && p.blackKnights == men[Black][Knight], where);
-    FUZZ_CHECK(p.whiteBishops == men[White][Bishop] && p.blackBishops == men[Black][Bishop], where);
-    FUZZ_CHECK(p.whiteRooks == men[White][Rook] && p.blackRooks == men[Black][Rook], where);
-    FUZZ_CHECK(p.whiteQueens == men[White][Queen] && p.blackQueens == men[Black][Queen], where);
-    FUZZ_CHECK(p.whiteKing == men[White][King] && p.blackKing == men[Black][King], where);
-    for (int t = 0; t < 5; t++) {
-        FUZZ_CHECK(p.whiteCount[t] == counts[White][t], where);
-        FUZZ_CHECK(p.blackCount[t] == counts[Black][t], where);
-    }
-    FUZZ_CHECK(p.whiteTotalCount == total[White] && p.blackTotalCount == total[Black], where);
-    FUZZ_CHECK(p.whiteNonPawnCount == nonPawn[White] && p.blackNonPawnCount == nonPawn[Black], where);
-    FUZZ_CHECK(p.whiteMaterial == material[White] && p.blackMaterial == material[Black], where);
-    if (kings[White] == 1) FUZZ_CHECK(p.whiteKingSquare == kingAt[White], where);
-    if (kings[Black] == 1) FUZZ_CHECK(p.blackKingSquare == kingAt[Black], where);
+    if (const char* field = placementMismatch()) fuzzFailure(where, field);
+}
+
+void checkEnPassant(int p, bool exact, const char* where) {
+    if (const char* field = enPassantMismatch(p, exact)) fuzzFailure(where, field);
 }
 
 void checkBounds(const char* where) {
@@ -380,6 +339,7 @@ void checkHistoryWalk(const char* where) {
     for (int i = 0; i < plies; i++) {
         makeMove(1, before->moveHistory[i], sides[i]);
         checkDerivedFields(where);
+        checkEnPassant(2, false, where);
     }
     checkGameStateUnchanged(*before, where);
 }
@@ -393,6 +353,7 @@ void checkMoveWalk(int side, const char* where, int p) {
         MoveEntry e = list.entries[i];
         makeMove(p, e, side);
         checkDerivedFields(where);
+        checkEnPassant(p + 1, false, where);
         FUZZ_CHECK(!inCheck(side), where);
         FUZZ_CHECK(boardSane(), where);
         unmakeMove(e, side);

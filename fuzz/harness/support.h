@@ -62,9 +62,12 @@ void legalMoves(int side, MoveList& list, int p = 1);
 // setupPosition of the board in a scratch copy of the record, the constant
 // tables included.
 void checkAgainstRebuild(const char* where);
-// The same for the fields a move changes, computed directly from the board:
-// cheap enough to run after every move.
+// The same for the fields a move changes, computed directly from the board
+// (board/invariants.h): cheap enough to run after every move.
 void checkDerivedFields(const char* where);
+// The en-passant entries at search ply p agree with the last move played
+// (board/invariants.h); `exact` at the game position.
+void checkEnPassant(int p, bool exact, const char* where);
 // Indices and counters that the engine uses to address its arrays.
 void checkBounds(const char* where);
 // One king per side and no pawn on the first or last rank.
