@@ -96,7 +96,7 @@ bool levelCommand() {
     char moves[tokenSize], base[tokenSize], increment[tokenSize];
     if (!readInputToken(moves, sizeof moves)) return true;
     long perControl = leadingNumber(moves);
-    frontEnd.movesPerControl = perControl >= 1 ? (int)perControl : 80;
+    frontEnd.movesPerControl = perControl >= 1 ? (int)perControl : defaultMovesPerControl;
     if (!readInputToken(base, sizeof base)) return true;
     long minutes = leadingNumber(base);
     if (minutes < 0) minutes = 0;
