@@ -55,12 +55,12 @@ fi
 # A UCI opponent "uci:CMD|NAME=VALUE|..." as the polyglot command that runs
 # it for xboard, with its options set.
 opponentCommand() {
-  local spec=$1
-  case $spec in
+  local given=$1
+  case $given in
     uci:*)
-      spec=${spec#uci:}
-      local command=${spec%%|*} rest="" option
-      [ "$spec" != "$command" ] && rest=${spec#*|}
+      given=${given#uci:}
+      local command=${given%%|*} rest="" option
+      [ "$given" != "$command" ] && rest=${given#*|}
       local line="polyglot -noini -ec \"$command\""
       while [ -n "$rest" ]; do
         option=${rest%%|*}
@@ -68,7 +68,7 @@ opponentCommand() {
         [ "$rest" = "$option" ] && rest="" || rest=${rest#*|}
       done
       echo "$line" ;;
-    *) echo "$spec" ;;
+    *) echo "$given" ;;
   esac
 }
 
