@@ -15,18 +15,6 @@
 
 namespace {
 
-// The path of an installed program, searched in PATH and in /usr/games.
-std::string findProgram(const std::string& name) {
-    std::string dirs = std::string(getenv("PATH") ? getenv("PATH") : "") + ":/usr/games";
-    std::stringstream list(dirs);
-    std::string dir;
-    while (std::getline(list, dir, ':')) {
-        std::string path = dir + "/" + name;
-        if (!dir.empty() && access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
-
 std::vector<std::string> gamesOf(const std::string& pgn) {
     std::vector<std::string> games;
     for (size_t start = pgn.find("[Event "); start != std::string::npos;) {

@@ -22,18 +22,9 @@ bool tool32Runs(const std::string& emulator) {
     return r.exitCode == 0 && r.out.find("nodes 20\n") != std::string::npos;
 }
 
-bool emulatorOnPath(const std::string& name) {
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-    const char* path = getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 Launcher32 emulatedBy(const std::string& emulator, const std::string& why) {
     Launcher32 l;
-    if (!emulatorOnPath(emulator)) {
+    if (findProgram(emulator).empty()) {
         l.reason = why + " and the emulator " + emulator + " is not installed (Debian package qemu-user)";
     } else if (!tool32Runs(emulator)) {
         l.reason = why + " and orvek-tool32 does not run under " + emulator;

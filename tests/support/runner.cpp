@@ -268,6 +268,18 @@ ScratchDir::~ScratchDir() {
          FTW_DEPTH | FTW_PHYS);
 }
 
+std::string findProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    std::string dirs = std::string(getenv("PATH") ? getenv("PATH") : "") + ":/usr/games";
+    std::stringstream list(dirs);
+    std::string dir;
+    while (std::getline(list, dir, ':')) {
+        std::string path = dir + "/" + name;
+        if (!dir.empty() && access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream content;

@@ -77,6 +77,10 @@ struct ScratchDir {
     std::string path;
 };
 
+// The path of an installed program, searched in PATH and in /usr/games;
+// a name with a slash is taken as a path. Empty when it is not there.
+std::string findProgram(const std::string& name);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
