@@ -82,7 +82,7 @@ for opponent in "$@"; do
     -matchGames "$games" "${ours[@]}" -fd "$dir" -fn "$name" \
     -scp "$(opponentCommand "$opponent")" -sd "$dir" "${clock[@]}" -testLegality true \
     -ponderNextMove "$ponder" -lgf "$openings" -lgi -2 -td 0 -sgf "$dir/games.pgn" \
-    -saveSettingsOnExit false -popupExitMessage false -autoCallFlag true \
+    -matchPause 1000 -saveSettingsOnExit false -popupExitMessage false -autoCallFlag true \
     -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1 || true
   "$here/match/summary.sh" "$name" "$dir/games.pgn" "$dir/xboard.debug"
   if $uci && [ -f "$dir/polyglot.log" ]; then
