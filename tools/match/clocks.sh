@@ -25,18 +25,23 @@ awk '
   / Adapter->Engine: go / {
     n = split($0, w, " "); clock = -1
     for (i = 1; i < n; i++) if (w[i] == (white ? "wtime" : "btime")) clock = w[i + 1]
-    kind[tail] = / ponder/ ? "ponder" : "move"; start[tail] = $1; given[tail] = clock; depth[tail] = 0
+    kind[tail] = / ponder/ ? "ponder" : "move"; start[tail] = $1; given[tail] = clock
+    depth[tail] = 0; nodes[tail] = 0
     tail++
   }
   / Adapter->Engine: ponderhit/ && tail > head { kind[tail - 1] = "hit"; hitAt[tail - 1] = $1; hits++ }
   / Engine->Adapter: info depth / && tail > head {
-    for (i = 1; i < NF; i++) if ($i == "depth") depth[tail - 1] = $(i + 1)
+    for (i = 1; i < NF; i++) {
+      if ($i == "depth") depth[tail - 1] = $(i + 1)
+      if ($i == "nodes") nodes[tail - 1] = $(i + 1)
+    }
   }
   / Engine->Adapter: bestmove / && tail > head {
     k = kind[head]
     if (k != "ponder" && depth[head] > 0) {
       depths += depth[head]; searched++; kindDepths[k] += depth[head]; kindCount[k]++
       kindTime[k] += $1 - (k == "hit" ? hitAt[head] : start[head])
+      kindNodes[k] += nodes[head]; kindThought[k] += $1 - start[head]
     }
     if (k == "move" && given[head] >= 0) {
       used = ($1 - start[head]) * 1000; left = given[head] - used; searches++
@@ -51,9 +56,10 @@ awk '
     printf "searches %d, lowest clock %.2f s, longest move %.2f s, least left after a move %.2f s\n",
       searches, lowest / 1000, longest / 1000, leastLeft / 1000
     if (searched) printf "mean depth %.2f over %d moves searched, %d ponderhits\n", depths / searched, searched, hits
-    if (kindCount["hit"] && kindCount["move"])
-      printf "after a ponderhit: %d moves, mean depth %.2f, %.3f s off our clock; otherwise: %d moves, mean depth %.2f, %.3f s\n",
-        kindCount["hit"], kindDepths["hit"] / kindCount["hit"], kindTime["hit"] / kindCount["hit"],
-        kindCount["move"], kindDepths["move"] / kindCount["move"], kindTime["move"] / kindCount["move"]
+    if (searched)
+      for (k in kindCount)
+        printf "%s: %d moves, mean depth %.2f, %.0f nodes, thought %.3f s, %.3f s off our clock\n",
+          k == "hit" ? "after a ponderhit" : "searched on our clock only", kindCount[k], kindDepths[k] / kindCount[k],
+          kindNodes[k] / kindCount[k], kindThought[k] / kindCount[k], kindTime[k] / kindCount[k]
   }
 ' "$@"
