@@ -177,9 +177,13 @@ void chooseWeakerMove(int side) {
     if (found.score >= mateFound || found.score <= -mateFound) return;
 
     Borrowed saved = {thinkLimits.nodeLimit, timeBudget, timeextension, root_alpha, root_beta, root_score, timeUp};
-    int savedLast = pvLast[1];
-    static MoveEntry savedRow[maxSearchPly + 1];
-    std::copy(pvRows[1], pvRows[1] + maxSearchPly + 1, savedRow);
+    int foundLast = pvLast[1];
+    static std::vector<Candidate> candidates;
+    candidates.clear();
+    Candidate first;
+    first.scored = ScoredMove{found.move, found.score};
+    std::copy(pvRows[1], pvRows[1] + maxSearchPly + 1, first.line);
+    candidates.push_back(first);
 
     // One ply less than the last iteration that was not cut short: the
     // table still holds most of the answers.
@@ -192,12 +196,6 @@ void chooseWeakerMove(int side) {
     timeUp = 0;
 
     int floor = found.score - level.margin - 1;
-    static std::vector<Candidate> candidates;
-    candidates.clear();
-    Candidate first;
-    first.scored = ScoredMove{found.move, found.score};
-    std::copy(savedRow, savedRow + maxSearchPly + 1, first.line);
-    candidates.push_back(first);
     int searched = 1;
     for (int i = 0; i < root.count; i++) {
         MoveEntry entry = root.entries[i];
@@ -228,7 +226,7 @@ void chooseWeakerMove(int side) {
     const Candidate& pick = candidates[chosen];
     std::copy(pick.line, pick.line + maxSearchPly + 1, pvRows[1]);
     pvRows[1][0] = MoveEntry{pick.scored.move, pick.scored.score};
-    pvLast[1] = chosen == 0 ? savedLast : depth;
+    pvLast[1] = chosen == 0 ? foundLast : depth;
     char text[8];
     moveText(pick.scored.move, text, true);
     logLine("Niveau %d: %s parmi %d coups (marge %d, %d/%d coups vus a %d)", level.elo, text, (int)candidates.size(),
