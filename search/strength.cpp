@@ -146,6 +146,8 @@ void applyStrength(ThinkLimits& limits) {
 
 uint64_t strengthRandom() { return generator()(); }
 
+void seedStrengthRandom(uint64_t seed) { generator().seed(seed); }
+
 int drawMove(const std::vector<ScoredMove>& moves, int margin, int halving, int choices, uint64_t draw) {
     if (moves.empty()) return -1;
     // The ranks by score, the earlier move first among equals.

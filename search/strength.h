@@ -49,6 +49,8 @@ void chooseWeakerMove(int side);
 // ORVEK_STRENGTH_SEED when it holds a number (repeatable games for tests),
 // else from the clock.
 uint64_t strengthRandom();
+// Starts the draw afresh from `seed` (runs that must repeat themselves).
+void seedStrengthRandom(uint64_t seed);
 
 // One candidate of the draw: its score from the mover's side.
 struct ScoredMove {

@@ -5,7 +5,6 @@
 // level.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -128,12 +127,14 @@ TEST(StrengthLevels, TheStrongestIsTheFullStrength) {
 class StrengthSearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("ORVEK_STRENGTH_SEED", "18", 1);
         captureStdout([] { ASSERT_TRUE(createTable(4)); });
     }
     static void TearDownTestSuite() { destroyTable(); }
 
-    void SetUp() override { prepareFrontEnd(); }
+    void SetUp() override {
+        prepareFrontEnd();
+        seedStrengthRandom(18);
+    }
     void TearDown() override { strength = StrengthSetting{false, strongestElo}; }
 
     // The move think plays on fen with the limits a game at this level gets;
