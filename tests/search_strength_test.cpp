@@ -153,6 +153,22 @@ protected:
         return pvRows[1][0].move;
     }
 
+    // The level's own best move: its search without the draw.
+    Move levelBest(const char* fen, int elo, int* score = nullptr) {
+        setupFen(fen);
+        clearTable();
+        clearSearchState();
+        strength = StrengthSetting{true, elo};
+        thinkLimits = ThinkLimits{0, false, false, false, true};
+        thinkLimits.maxDepth = 5;
+        applyStrength(thinkLimits);
+        EXPECT_NE(thinkLimits.chooseMove, nullptr);
+        thinkLimits.chooseMove = nullptr;
+        int s = think(sideToMove);
+        if (score) *score = s;
+        return pvRows[1][0].move;
+    }
+
     static bool isLegal(Move m) {
         MoveList list;
         generateLegalMoves(1, sideToMove, list);
@@ -175,7 +191,7 @@ TEST_F(StrengthSearchTest, LowLevelsPlayLegalMovesOtherThanTheBest) {
         int otherMoves = 0;
         for (const char* fen : positions) {
             SCOPED_TRACE(std::string(fen) + " at " + std::to_string(elo));
-            Move best = play(fen, false, elo);
+            Move best = levelBest(fen, elo);
             for (int game = 0; game < 4; game++) {
                 Move m = play(fen, true, elo);
                 EXPECT_TRUE(isLegal(m)) << text(m);
@@ -191,21 +207,11 @@ TEST_F(StrengthSearchTest, TheMoveDrawnScoresWithinTheMarginOfTheLevelsBest) {
         StrengthLevel level = strengthLevel(elo);
         for (const char* fen : positions) {
             SCOPED_TRACE(std::string(fen) + " at " + std::to_string(elo));
-            // The level's own best: the same search without the draw.
-            setupFen(fen);
-            clearTable();
-            clearSearchState();
-            strength = StrengthSetting{true, elo};
-            thinkLimits = ThinkLimits{0, false, false, false, true};
-            thinkLimits.maxDepth = 5;
-            applyStrength(thinkLimits);
-            ASSERT_NE(thinkLimits.chooseMove, nullptr);
-            thinkLimits.chooseMove = nullptr;
-            int levelBest = think(sideToMove);
-            int score = 0;
+            int bestScore = 0, score = 0;
+            levelBest(fen, elo, &bestScore);
             play(fen, true, elo, &score);
-            EXPECT_GE(score, levelBest - level.margin);
-            EXPECT_LE(score, levelBest);
+            EXPECT_GE(score, bestScore - level.margin);
+            EXPECT_LE(score, bestScore);
         }
     }
 }
