@@ -1,6 +1,6 @@
-// Weaker play on request. The search runs on a node budget; then every root
-// move is searched once more, one ply shallower (cheap: the table still holds
-// the deeper search), and the move to play is drawn among those that score
+// Weaker play on request. The search stops at a fixed depth or on a node
+// budget; then every root move is searched once more, one ply shallower
+// (cheap: the table still holds the deeper search), and the move to play is drawn among those that score
 // within the level's margin of the best, the best move keeping the largest
 // chance. A found mate is always played. Mistakes therefore stay the kind a
 // person makes (a move a little worse than the best, a short horizon), not
@@ -17,7 +17,6 @@
 #include "board/makemove.h"
 #include "frontend/log.h"
 #include "frontend/state.h"
-#include "platform/clock.h"
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
@@ -28,9 +27,11 @@ StrengthSetting strength = {false, strongestElo};
 namespace {
 
 // Elo (on Stockfish's UCI_Elo scale, at 40 moves in 1 minute) to weakening.
-// Between rows the margin and the halving are interpolated linearly, the
-// node budget geometrically where both rows have one; the depth is the lower
-// row's. The last row is the full strength. Re-tune the figures from
+// Between rows the margin, the halving and the choices are interpolated
+// linearly, the node budget geometrically where both rows have one; the
+// depth is the lower row's, capped by the higher row's budget when only that
+// row has one, so that no level searches more than a stronger one. The last
+// row is the full strength. Re-tune the figures from
 // tools/ladder.sh results.
 const StrengthLevel levels[] = {
     // elo  depth nodes   margin halving choices
@@ -130,6 +131,8 @@ StrengthLevel strengthLevel(int elo) {
     double t = double(elo - low.elo) / double(high.elo - low.elo);
     if (low.nodes > 0 && high.nodes > 0)
         level.nodes = (uint32_t)(low.nodes * std::pow(double(high.nodes) / low.nodes, t) + 0.5);
+    else if (high.nodes > 0)
+        level.nodes = high.nodes;
     level.margin = low.margin + (int)((high.margin - low.margin) * t);
     level.halving = low.halving + (int)((high.halving - low.halving) * t);
     level.choices = low.choices + (int)((high.choices - low.choices) * t);

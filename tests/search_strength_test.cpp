@@ -106,8 +106,8 @@ TEST(StrengthLevels, WeakerLevelsSearchLessAndChooseMoreFreely) {
         if (previous.nodes > 0 && level.nodes > 0) {
             EXPECT_GE(level.nodes, previous.nodes);
         }
-        if (previous.nodes > 0) {
-            EXPECT_EQ(level.depth, 0);   // once bound by nodes, never again by depth
+        if (previous.depth == 0 && previous.nodes > 0) {
+            EXPECT_EQ(level.depth, 0);   // once bound by nodes alone, never again by depth
         }
         previous = level;
     }
