@@ -12,6 +12,8 @@
 #include "frontend/editor.h"
 #include "frontend/gameflow.h"
 #include "frontend/log.h"
+#include "frontend/playstrength.h"
+#include "frontend/show.h"
 #include "frontend/state.h"
 #include "platform/input.h"
 #include "search/timecontrol.h"
@@ -63,6 +65,10 @@ void printHelp() {
            "  white, black        le trait aux blancs, aux noirs (black: je joue les noirs)\n"
            "  level C M I         C coups en M minutes (l'increment I est ignore)\n"
            "  board, eval         l'echiquier, l'evaluation de la position\n"
+           "  show                l'echiquier en diagramme; show on, show off: apres chacun\n"
+           "                      de mes coups, ou plus\n"
+           "  strength N          jouer a la force de N Elo (800 a 1850); strength off:\n"
+           "                      a pleine force\n"
            "  edit                editer: # vide, c change de couleur, Ke1 place, xe2 efface,\n"
            "                      . termine\n"
            "  loadpos             charger une position d'un fichier (8/8/8/4k3/8/8/8/4K3 w)\n"
@@ -329,6 +335,8 @@ const Command commands[] = {
     {"computer", ignoredCommand},
     {"help", helpCommand},
     {"createbook", createbookCommand},
+    {"show", showCommand},
+    {"strength", strengthCommand},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "frontend/state.h"
 #include "search/pvline.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/think.h"
 
 namespace {
@@ -308,7 +309,10 @@ int searchPosition(int side) {
     logText("");
     frontEnd.searchStartCs = centiseconds();
     searchedForToken = true;
+    ThinkLimits saved = thinkLimits;
+    applyStrength(thinkLimits);
     int result = think(side);
+    thinkLimits = saved;
     // Input (or a signal) ended this analysis, not its own end.
     analysisBrokenOff = frontEnd.analyzeMode && stopRequested;
     return result;

@@ -12,6 +12,8 @@
 #include "frontend/gameflow.h"
 #include "frontend/log.h"
 #include "frontend/mainloop.h"
+#include "frontend/playstrength.h"
+#include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/input.h"
@@ -116,6 +118,10 @@ int runEngine(int argc, char** argv) {
     installInterruptHandler();
     printBanner();
     if (!createTableFromArguments(argc, argv)) return 1;
+    if (!strengthFromArguments(argc, argv)) {
+        destroyTable();
+        return 1;
+    }
 
     char token[tokenSize];
     do readToken(token);
@@ -153,6 +159,7 @@ bool handleInputToken(const char* token, const TokenHooks* hooks) {
     } else if (!frontEnd.analyzeMode) {
         printf(frontEnd.xboardMode ? "move %s\n" : "\nMy move %s\n", outputText);
         if (engineMoveResult()[0]) printf("%s\n", engineMoveResult());
+        showAfterEngineMove();
     }
     clearTable();
     if (hooks && hooks->afterAnswer) hooks->afterAnswer(moved);

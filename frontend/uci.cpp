@@ -17,12 +17,16 @@
 #include "frontend/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
 UciSettings uciSettings = {false, true, false};
 
 namespace {
+
+// UCI_Elo until the GUI sets it: a middle level.
+const int defaultUciElo = 1500;
 
 // Longer than any game the history can hold in "position ... moves ...".
 const int lineSize = 65536;
@@ -53,6 +57,8 @@ void sendHandshake() {
     uciSend("option name Clear Hash type button");
     uciSend("option name OwnBook type check default true");
     uciSend("option name Ponder type check default false");
+    uciSend("option name UCI_LimitStrength type check default false");
+    uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
     uciSend("uciok");
 }
 
@@ -94,6 +100,17 @@ bool parseCheck(const std::string& value, bool* result) {
     return true;
 }
 
+void setElo(const std::string& value) {
+    bool digits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+    int elo = digits ? atoi(value.c_str()) : 0;
+    if (!isValidElo(elo)) {
+        uciSend("info string UCI_Elo must be a whole number from %d to %d, not '%s'", weakestElo, strongestElo,
+                value.c_str());
+        return;
+    }
+    strength.elo = elo;
+}
+
 void setCheck(const char* name, const std::string& value, bool* option) {
     if (!parseCheck(value, option)) uciSend("info string %s must be true or false, not '%s'", name, value.c_str());
 }
@@ -117,6 +134,10 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setCheck("OwnBook", value, &uciSettings.ownBook);
     else if (key == "ponder")
         setCheck("Ponder", value, &uciSettings.ponder);
+    else if (key == "uci_limitstrength")
+        setCheck("UCI_LimitStrength", value, &strength.limited);
+    else if (key == "uci_elo")
+        setElo(value);
     else
         uciSend("info string unknown option: %s", name.c_str());
 }
@@ -266,6 +287,7 @@ void runUci() {
     frontEnd.analyzeMode = false;
     frontEnd.engineToMove = false;
     uciSettings = UciSettings{false, true, false};
+    strength = StrengthSetting{false, defaultUciElo};
     laterLines.clear();
     logLine("Interface graphique: UCI");
     sendHandshake();

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -168,6 +169,8 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     limits.onInput = onSearchInput;
     limits.onEvent = onThinkEvent;
     if (!go.searchMoves.empty()) limits.filterRootMoves = keepSearchMoves;
+    // An analysis shows what the search finds; games get the level asked for.
+    if (!go.infinite) applyStrength(limits);
     return limits;
 }
 

@@ -252,6 +252,7 @@ int think(int side) {
         if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
     }
     iterationDepth--;
+    if (thinkLimits.chooseMove) thinkLimits.chooseMove(side);
     return bestScore();
 }
 

@@ -32,6 +32,9 @@ struct ThinkLimits {
     void (*onEvent)(ThinkEvent event, int depth) = nullptr;
     // Narrows the legal root moves before the book and the search see them.
     void (*filterRootMoves)(MoveList& list) = nullptr;
+    // After a search (not a book move): may replace the move found in
+    // pvRows[1] by another legal root move (playing below full strength).
+    void (*chooseMove)(int side) = nullptr;
 };
 extern ThinkLimits thinkLimits;
 

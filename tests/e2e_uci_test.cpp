@@ -20,6 +20,8 @@ const std::string handshake =
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
     "option name Ponder type check default false\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
@@ -173,7 +175,16 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name ownbook value maybe", "info string OwnBook must be true or false, not 'maybe'\n"},
         {"setoption name Ponder value true", ""},
         {"setoption name Threads value 2", "info string unknown option: Threads\n"},
-        {"setoption name UCI_Elo value 1500", "info string unknown option: UCI_Elo\n"},
+        {"setoption name UCI_LimitStrength value true", ""},
+        {"setoption name uci_limitstrength value on", "info string UCI_LimitStrength must be true or false, not 'on'\n"},
+        {"setoption name UCI_Elo value 800", ""},
+        {"setoption name UCI_Elo value 1850", ""},
+        {"setoption name UCI_Elo value 799", "info string UCI_Elo must be a whole number from 800 to 1850, not '799'\n"},
+        {"setoption name UCI_Elo value 1851", "info string UCI_Elo must be a whole number from 800 to 1850, not '1851'\n"},
+        {"setoption name UCI_Elo value -1200", "info string UCI_Elo must be a whole number from 800 to 1850, not '-1200'\n"},
+        {"setoption name UCI_Elo value 1500.5", "info string UCI_Elo must be a whole number from 800 to 1850, not '1500.5'\n"},
+        {"setoption name UCI_Elo", "info string UCI_Elo must be a whole number from 800 to 1850, not ''\n"},
+        {"setoption name UCI_Strength value 1500", "info string unknown option: UCI_Strength\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;

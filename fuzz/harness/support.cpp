@@ -19,9 +19,11 @@
 #include "book/book.h"
 #include "frontend/bookdir.h"
 #include "frontend/log.h"
+#include "frontend/show.h"
 #include "frontend/state.h"
 #include "fuzz/harness.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -147,6 +149,11 @@ void freshGame() {
     timeBudget = 0;
     bookRandomState = 1;
     bookCandidateCount = 0;
+    // Strength levels and the diagram are settings of a run, and the level's
+    // draw must repeat itself as the book's does.
+    strength = StrengthSetting{false, strongestElo};
+    showAfterMoves = false;
+    seedStrengthRandom(1);
     chooseLogFile();
 }
 
