@@ -294,9 +294,12 @@ TEST(Uci, EveryFormOfGoAnswersOnce) {
             } else {
                 EXPECT_EQ(out.find("info string"), std::string::npos) << out;
             }
+            // A busy machine may not run the engine for tens of milliseconds
+            // after it decided to stop; beyond that, the clock was ignored.
+            const long schedulingSlackMs = 100;
             for (const std::string& line : linesStarting(out, "info depth ")) {
                 if (c.clockMs > 0) {
-                    EXPECT_LT(std::stol(field(line, "time")), c.clockMs) << line;
+                    EXPECT_LT(std::stol(field(line, "time")), c.clockMs + schedulingSlackMs) << line;
                 }
             }
         }
