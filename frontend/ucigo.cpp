@@ -188,9 +188,10 @@ UciBudget uciTimeBudget(int timeLeft, int increment, int movesToGo, int moveTime
         int reserve = latencyMs + timeLeft / 40;
         int usable = std::max(0, timeLeft - reserve);
         int moves = movesToGo > 0 ? std::min(movesToGo, longestControl) : suddenDeathMoves;
-        // The last move before a new control may take what is usable; any
-        // other never more than three quarters of it, whatever the extension.
-        clock.hard = moves == 1 ? usable : usable * 3 / 4;
+        // No move, whatever the extension, takes more than three quarters of
+        // what is usable: not even the last before a new control, where a
+        // whole-clock move left the GUI's own latency a few milliseconds.
+        clock.hard = usable * 3 / 4;
         long long share = usable / moves + (long long)std::max(0, increment);
         clock.budget = (int)std::min<long long>(share, clock.hard);
     }

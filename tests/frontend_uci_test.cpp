@@ -25,8 +25,8 @@ TEST(UciBudget, NeverReachesTheClock) {
         if (c.timeLeft > 100) {
             EXPECT_LE(b.hard, c.timeLeft - 40);
         }
-        // Only the last move of a control may use most of the clock.
-        if (c.movesToGo != 1 && c.timeLeft > 100) {
+        // No move uses most of the clock, not even the last of a control.
+        if (c.timeLeft > 100) {
             EXPECT_LE(b.hard, c.timeLeft * 3 / 4);
         }
     }
