@@ -8,10 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "board/tables.h"
-#include "book/book.h"
-#include "frontend/bookdir.h"
 
 ZobristKeys zobristKeys;
 
@@ -41,7 +40,7 @@ template <typename Visit>
 void forEachKeyInFileOrder(Visit visit) {
     for (int s = 0; s < 64; s++)
         for (int t = 0; t < 6; t++)
-            for (int c = 0; c < 2; c++) visit(zobristKeys.key[c][t][s]);
+            for (int side : {White, Black}) visit(zobristKeys.key[side][t][s]);
 }
 
 }  // namespace
@@ -71,8 +70,7 @@ void generateKeys() {
     forEachKeyInFileOrder([](uint64_t& key) { key = random64(); });
 }
 
-int loadKeyFile() {
-    const char* path = bookPath("bookc.bin");
+int loadKeyFile(const char* path) {
     FILE* file = fopen(path, "rb");
     if (!file) return 0;
     bool complete = true;
@@ -115,8 +113,7 @@ int saveKeyFile() {
     return 1;
 }
 
-void initKeys() {
+void initKeys(const char* keyFilePath) {
     buildHighBit16();
-    if (!loadKeyFile()) generateKeys();
-    loadBook();
+    if (!loadKeyFile(keyFilePath)) generateKeys();
 }

@@ -39,8 +39,9 @@ bool loadBookFile(const char* path);
 bool setBookRecords(const BookPos* records, int32_t count);
 const BookPos* findBookPos(uint64_t key);
 // Chooses a book move for `side` among the legal moves in `rootMoves`; on
-// true the move stands in pvRows[1][0] with its percentage as score.
-bool probeBook(int side, MoveList& rootMoves);
+// true `chosen` holds the move with its percentage as score, and
+// bookListText() the candidates it was drawn from.
+bool probeBook(int side, MoveList& rootMoves, MoveEntry& chosen);
 // "Book - e2e4: 52%, d2d4: 31%" (static buffer).
 const char* bookListText();
 // 15-bit draw of the book's own unseeded generator; its state starts at 1

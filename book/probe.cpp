@@ -7,9 +7,8 @@
 
 #include "board/makemove.h"
 #include "book/book.h"
-#include "frontend/bookdir.h"
-#include "frontend/log.h"
-#include "search/stats.h"
+#include "book/bookdir.h"
+#include "platform/log.h"
 
 OpeningBook openingBook;
 bool bookLoaded;
@@ -186,7 +185,7 @@ static void sortCandidates(int n) {
             }
 }
 
-bool probeBook(int side, MoveList& rootMoves) {
+bool probeBook(int side, MoveList& rootMoves, MoveEntry& chosen) {
     if (!bookLoaded || position.bookMissCount >= maxBookMisses) return false;
     int n = rootMoves.count;
     if (n > moveListSize) n = moveListSize;
@@ -220,8 +219,8 @@ bool probeBook(int side, MoveList& rootMoves) {
         total += bookCandidates[i].percent;
         if (total >= randPercent) {
             logLine("Choosen: %d\n", i);
-            pvRows[1][0].move = bookCandidates[i].move;
-            pvRows[1][0].score = bookCandidates[i].percent;
+            chosen.move = bookCandidates[i].move;
+            chosen.score = bookCandidates[i].percent;
             logLine("In book...");
             return true;
         }

@@ -10,7 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/log.h"
+#include "platform/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #   Debian's xboard registers the engine by itself.
 #
 # The engine finds its installed book relative to its own location (see
-# frontend/bookdir.cpp), so each layout keeps working wherever its prefix is
+# book/bookdir.cpp), so each layout keeps working wherever its prefix is
 # moved; both layouts' paths are compiled in.
 
 include(GNUInstallDirs)
@@ -44,7 +44,7 @@ set(ORVEK_DATA_DIRS "${treeData}")
 if(NOT debData STREQUAL treeData)
   string(APPEND ORVEK_DATA_DIRS ":${debData}")
 endif()
-set_source_files_properties(${CMAKE_SOURCE_DIR}/frontend/bookdir.cpp PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/book/bookdir.cpp PROPERTIES
   COMPILE_DEFINITIONS "ORVEK_DATA_DIRS=\"${ORVEK_DATA_DIRS}\"")
 
 # Build-tree files for the installation: gzipped manual pages and the links

@@ -3,8 +3,8 @@
 
 #include "board/position.h"
 #include "board/tables.h"
+#include "eval/counters.h"
 #include "eval/pawncache.h"
-#include "search/stats.h"
 
 int32_t whiteRearPawnRow[10];
 int32_t blackRearPawnRow[10];

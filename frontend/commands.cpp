@@ -11,11 +11,12 @@
 #include "frontend/commands.h"
 #include "frontend/editor.h"
 #include "frontend/gameflow.h"
-#include "frontend/log.h"
 #include "frontend/playstrength.h"
 #include "frontend/show.h"
+#include "platform/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "search/timecontrol.h"
 
 namespace {

@@ -10,15 +10,18 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
+#include "frontend/boardlog.h"
 #include "frontend/commands.h"
 #include "frontend/editor.h"
 #include "frontend/gameflow.h"
-#include "frontend/log.h"
 #include "frontend/state.h"
+#include "platform/clock.h"
+#include "platform/log.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/strength.h"
 #include "search/think.h"
+#include "search/timecontrol.h"
 
 namespace {
 
@@ -303,11 +306,22 @@ bool gameIsOver(int side, MoveList& legal, char* output) {
     return true;
 }
 
+// The game's state as the search needs it; depth, book and input polling
+// stay as the program set them.
+void handGameToSearch() {
+    thinkLimits.analysis = frontEnd.analyzeMode;
+    thinkLimits.xboardOutput = frontEnd.xboardMode;
+    thinkLimits.post = frontEnd.post;
+    thinkLimits.clockCs = frontEnd.time;
+    thinkLimits.movesPerControl = frontEnd.movesPerControl;
+}
+
 // The search of the position for `side`, after the debug log got the board.
 int searchPosition(int side) {
     logBoard();
     logText("");
-    frontEnd.searchStartCs = centiseconds();
+    handGameToSearch();
+    searchStartCs = centiseconds();
     searchedForToken = true;
     ThinkLimits saved = thinkLimits;
     applyStrength(thinkLimits);
@@ -351,7 +365,7 @@ bool replyStep(char* output) {
     int result = searchPosition(side);
     if (result == 0 && drawByRule()) return announce(output, "result 1/2-1/2\n");
 
-    int elapsed = centiseconds() - frontEnd.searchStartCs;
+    int elapsed = centiseconds() - searchStartCs;
     reportMove(result, elapsed);
     MoveEntry played = chosenMove(legal);
     playGameMove(played, side);

@@ -8,15 +8,17 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "frontend/bookdir.h"
+#include "book/book.h"
+#include "book/bookdir.h"
 #include "frontend/gameflow.h"
-#include "frontend/log.h"
 #include "frontend/mainloop.h"
 #include "frontend/playstrength.h"
 #include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/input.h"
+#include "platform/log.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 
 namespace {
@@ -111,7 +113,8 @@ int runEngine(int argc, char** argv) {
     placeLogs(argc, argv);
     chooseLogFile();
     chooseBookDirectory();
-    initKeys();
+    initKeys(bookPath("bookc.bin"));
+    loadBook();
     resetPosition();
     setupPosition();
     setvbuf(stdout, nullptr, _IONBF, 0);

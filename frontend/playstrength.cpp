@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/log.h"
+#include "platform/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
 #include "search/strength.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "frontend/log.h"
+#include "platform/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
 

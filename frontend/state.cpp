@@ -1,15 +1,11 @@
-// The front end's global state: protocol flags and clocks, the interrupt
-// flag and the output text of the current token.
+// The front end's global state: protocol flags and clocks and the output
+// text of the current token.
 #include "frontend/state.h"
 
-#include "platform/clock.h"
 #include "search/timecontrol.h"
 
 FrontEndState frontEnd;
-volatile sig_atomic_t stopRequested = 0;
 char outputText[outputTextSize];
-
-int centiseconds() { return (int)(tickMilliseconds() / 10); }
 
 void resetFrontEnd() {
     frontEnd = FrontEndState();

@@ -1,8 +1,8 @@
-// Front-end state shared by the main loop, the command interpreter, the game
-// flow, the root search and the time control, and the buffers of one token.
+// Front-end state shared by the main loop, the command interpreter and the
+// game flow, and the buffers of one token. The search sees none of it: the
+// game flow hands it the flags and clocks it needs in its own limits.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 struct FrontEndState {
@@ -17,20 +17,14 @@ struct FrontEndState {
     int time;              // engine's clock, centiseconds
     int otime;             // opponent's clock, centiseconds
     int movesPerControl;
-    int searchStartCs;
 };
 extern FrontEndState frontEnd;
-
-extern volatile sig_atomic_t stopRequested;
 
 const int tokenSize = 256;          // one token of at most 255 characters
 const int outputTextSize = 1024;    // longest message plus a 255-character token, or a move
 extern char outputText[outputTextSize];
 
 const char* const bannerLine = "Orvek v2.2.2 ZK\n";
-
-// The millisecond tick counter divided by 10.
-int centiseconds();
 
 // Sets the front-end record to its start-up values.
 void resetFrontEnd();

@@ -8,11 +8,12 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "frontend/log.h"
+#include "frontend/boardlog.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "search/stats.h"
 #include "search/strength.h"
 #include "search/think.h"
@@ -99,7 +100,7 @@ int toCs(int ms) { return std::max(1, ms / 10); }
 void startOwnClock() {
     session.pondering = false;
     if (session.clock.budget <= 0) return;
-    int spentCs = centiseconds() - frontEnd.searchStartCs;
+    int spentCs = centiseconds() - searchStartCs;
     thinkLimits.hardLimitCs = spentCs + toCs(session.clock.hard);
     timeBudget = std::min(toCs(session.clock.budget), thinkLimits.hardLimitCs);
     timeextension = 0;
@@ -254,7 +255,7 @@ bool goCommand(const std::vector<std::string>& words) {
     ThinkLimits saved = thinkLimits;
     thinkLimits = limitsFor(session.go, session.clock);
     beginSearchReport(startMs);
-    frontEnd.searchStartCs = centiseconds();
+    searchStartCs = centiseconds();
     int result = think(side);
     int legalCount = position.moveLists[1].count;
     if (!session.quit) waitForStop();

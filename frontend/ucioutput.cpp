@@ -10,10 +10,10 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "frontend/log.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -195,7 +195,7 @@ void reportBestMove(int result, int side, int legalCount) {
 
     char move[8], ponder[8];
     moveText(best, move, true);
-    logLine("Move - %d %d %d %d %s", iterationDepth, score, centiseconds() - frontEnd.searchStartCs,
+    logLine("Move - %d %d %d %d %s", iterationDepth, score, centiseconds() - searchStartCs,
             searchStats.nodeCount, lineText(line).c_str());
     logLine("My move: %s", move);
     // The line is legal from the root, so its second move answers the first.

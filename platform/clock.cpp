@@ -16,3 +16,5 @@ uint32_t tickMilliseconds() {
     static const uint64_t start = monotonicMilliseconds();
     return (uint32_t)(monotonicMilliseconds() - start);
 }
+
+int centiseconds() { return (int)(tickMilliseconds() / 10); }

@@ -5,3 +5,6 @@
 #include <cstdint>
 
 uint32_t tickMilliseconds();
+
+// The tick counter divided by 10: the unit of the engine's clocks.
+int centiseconds();

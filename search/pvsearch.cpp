@@ -6,7 +6,6 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/eval.h"
-#include "frontend/state.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
@@ -22,7 +21,7 @@ const int nullReduction = 3;
 const int futilityMargin = 50;
 
 bool mustStop() {
-    return stopRequested || (timeUp && !frontEnd.analyzeMode);
+    return stopRequested || (timeUp && !thinkLimits.analysis);
 }
 
 // Every 256 nodes: the clock (when this search has one), the node limit

@@ -1,9 +1,7 @@
-// Search statistics and the per-ply stacks that live outside the position.
+// The per-ply search stacks that live outside the position.
 #include "search/stats.h"
 
 #include <cstring>
-
-SearchStats searchStats;
 
 int32_t pickStage[maxSearchPly];
 MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];

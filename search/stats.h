@@ -1,18 +1,10 @@
-// Search statistics and the per-ply search stacks kept outside the position.
+// Search statistics (eval/counters.h) and the per-ply search stacks kept
+// outside the position.
 #pragma once
 
 #include <cstdint>
 #include "board/position.h"
-
-struct SearchStats {
-    int32_t nodeCount;       // root moves, search and quiescence nodes, evaluations
-    int32_t evalCount;
-    int32_t ttHits;
-    int32_t ttCollisions;
-    int32_t refutationCount;
-    int32_t pvsresearch;
-};
-extern SearchStats searchStats;
+#include "eval/counters.h"
 
 // pvRows[p]: best line below ply p, entry 0 = the move of ply p.
 // pvLast[p]: search ply of that line's last move.

@@ -15,8 +15,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "frontend/log.h"
-#include "frontend/state.h"
+#include "platform/log.h"
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
@@ -139,7 +138,7 @@ StrengthLevel strengthLevel(int elo) {
 }
 
 void applyStrength(ThinkLimits& limits) {
-    if (!strength.limited || frontEnd.analyzeMode) return;
+    if (!strength.limited || limits.analysis) return;
     StrengthLevel level = strengthLevel(strength.elo);
     if (level.depth > 0 && (limits.maxDepth == 0 || limits.maxDepth > level.depth)) limits.maxDepth = level.depth;
     if (level.nodes > 0 && (limits.nodeLimit == 0 || limits.nodeLimit > level.nodes)) limits.nodeLimit = level.nodes;

@@ -14,9 +14,9 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/eval.h"
-#include "frontend/log.h"
-#include "frontend/state.h"
+#include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "search/exchange.h"
 #include "search/picker.h"
 #include "search/pvline.h"
@@ -38,10 +38,11 @@ const int aspiration = 40;
 const int mateFound = 29950;   // root scores from here on announce a mate
 const int lastIteration = maxSearchPly - 1;
 const int pvTextSize = 6 * (maxSearchPly + 1) + 1;
+const int restOfLineSize = 256;
 
 MoveList& rootList() { return position.moveLists[1]; }
 
-int elapsedCs() { return centiseconds() - frontEnd.searchStartCs; }
+int elapsedCs() { return centiseconds() - searchStartCs; }
 
 int bestScore() { return pvRows[1][0].score; }
 
@@ -83,9 +84,9 @@ void printRootFailure(int d, bool high) {
     int k = list.cursor + 2, t = elapsedCs(), n = searchStats.nodeCount;
     if (thinkLimits.onEvent) thinkLimits.onEvent(high ? ThinkFailHigh : ThinkFailLow, d);
     if (!thinkLimits.quiet) {
-        if (frontEnd.xboardMode && high)
-            printf(frontEnd.analyzeMode ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t, n, m);
-        else if (frontEnd.xboardMode)
+        if (thinkLimits.xboardOutput && high)
+            printf(thinkLimits.analysis ? "%d %d %d %d (%s!\n" : "%d %d %d %d %s!\n", d, root_score, t, n, m);
+        else if (thinkLimits.xboardOutput)
             printf("%d %d %d %d %s?\n", d, root_score, t, n, m);
         else if (high)
             printf("\r [%d] (%2d/%d)  n: %8d  %5.2f        ++ %s!\n", d, k, list.count, n, t / 100.0, m);
@@ -102,10 +103,10 @@ void printRootFailure(int d, bool high) {
 // analysis, an overwritten progress mark at the console.
 void printProgress(const MoveList& list) {
     if (thinkLimits.quiet) return;
-    if (frontEnd.analyzeMode)
+    if (thinkLimits.analysis)
         printf("stat01: %d %d %d %d %d\n", elapsedCs(), searchStats.nodeCount, iterationDepth,
                list.count - list.cursor - 1, list.count);
-    else if (!frontEnd.xboardMode)
+    else if (!thinkLimits.xboardOutput)
         printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
 }
 
@@ -141,7 +142,7 @@ bool answerInterruption(int d) {
         logLine("Abort est a true");
         return false;
     }
-    char rest[tokenSize];
+    char rest[restOfLineSize];
     readInputLine(rest, sizeof rest);
     char text[pvTextSize];
     pvText(pvRows[1], d, rootSide, text);
@@ -204,12 +205,12 @@ int think(int side) {
     MoveList& list = rootList();
     if (thinkLimits.filterRootMoves) thinkLimits.filterRootMoves(list);
     // Analysis shows what the search finds; a book move would be all it saw.
-    if (thinkLimits.useBook && !frontEnd.analyzeMode && probeBook(side, list)) return bookScore;
+    if (thinkLimits.useBook && !thinkLimits.analysis && probeBook(side, list, pvRows[1][0])) return bookScore;
 
     prescoreRootMoves(side);
     exchangeSort(list, 0);
 
-    frontEnd.searchStartCs = centiseconds();
+    searchStartCs = centiseconds();
     iterationDepth = 1;
     computeTimeBudget();
     searchStats.nodeCount = 0;
@@ -236,7 +237,7 @@ int think(int side) {
             // A front end that reads the input itself has already answered it.
             if (!thinkLimits.pollInput || thinkLimits.onInput || !answerInterruption(d)) break;
         }
-        if (!frontEnd.analyzeMode) {
+        if (!thinkLimits.analysis) {
             if (root_score >= mateFound) {
                 if (!thinkLimits.quiet) printf("Mate\n");
                 break;
@@ -248,7 +249,7 @@ int think(int side) {
         exchangeSort(list, 0);
         prev_root_score = root_score;
         iterationDepth = d + 1;
-        if (d + 1 > lastIteration || (timeUp && !frontEnd.analyzeMode)) break;
+        if (d + 1 > lastIteration || (timeUp && !thinkLimits.analysis)) break;
         if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
     }
     iterationDepth--;
@@ -289,7 +290,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
         position.searchLine[1].score = v;
         unmakeMove(entry, side);
 
-        if (!(timeUp && !frontEnd.analyzeMode)) {
+        if (!(timeUp && !thinkLimits.analysis)) {
             if (v > alpha) {
                 extendPvRow(1);
                 printBestLine(iterationDepth);
@@ -308,19 +309,19 @@ void printBestLine(int depth) {
     pvLast[1] = depth;
     pvRows[1][0].score = position.searchLine[1].score;
     if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkNewBest, depth);
-    if (thinkLimits.quiet || (frontEnd.xboardMode && !frontEnd.post)) return;
+    if (thinkLimits.quiet || (thinkLimits.xboardOutput && !thinkLimits.post)) return;
 
     const MoveList& list = rootList();
     char text[pvTextSize];
     pvText(pvRows[1], depth, rootSide, text);
     int t = elapsedCs(), score = bestScore();
     float pawns = (float)score / 100.0f;
-    if (!frontEnd.xboardMode) {
+    if (!thinkLimits.xboardOutput) {
         printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, list.cursor + 1, list.count,
                searchStats.nodeCount, t / 100.0, pawns, text);
         return;
     }
-    printf(frontEnd.analyzeMode ? "%d %d %d %d (%s\n" : "%d %d %d %d %s\n", depth, score, t,
+    printf(thinkLimits.analysis ? "%d %d %d %d (%s\n" : "%d %d %d %d %s\n", depth, score, t,
            searchStats.nodeCount, text);
     logLine("[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, list.cursor + 1, list.count,
             searchStats.nodeCount, t / 100.0, pawns, text);

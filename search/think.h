@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include "board/position.h"
+#include "search/timecontrol.h"
 
 extern int32_t iterationDepth;
 extern int32_t root_alpha, root_beta, root_score, prev_root_score;
@@ -15,9 +16,11 @@ enum ThinkEvent {
     ThinkIterationDone,  // iteration `depth` ended (cut short when timeUp or stopRequested)
 };
 
-// Options for the developer tool: a fixed last depth and no input polling.
-// The fields after `quiet` are the UCI front end's hooks; zero leaves the
-// search exactly as it is without them.
+// The search's limits and flags, filled in by whoever starts a search: the
+// console and xboard front end, the UCI front end, the developer tool. The
+// search reads nothing else of theirs.
+// The fields from `nodeLimit` to `filterRootMoves` are the UCI front end's
+// hooks; zero leaves the search exactly as it is without them.
 struct ThinkLimits {
     int maxDepth;        // 0 = no limit beyond the engine's own
     bool pollInput;      // false: never look at standard input
@@ -32,6 +35,12 @@ struct ThinkLimits {
     void (*onEvent)(ThinkEvent event, int depth) = nullptr;
     // Narrows the legal root moves before the book and the search see them.
     void (*filterRootMoves)(MoveList& list) = nullptr;
+    // The game's state, as the console and xboard front end sees it.
+    bool analysis = false;       // analysis: no book, no clock, no end at a mate
+    bool xboardOutput = false;   // thinking lines for xboard, else for the console
+    bool post = true;            // xboard: thinking lines wanted
+    int32_t clockCs = defaultClockCs;                   // the engine's clock
+    int32_t movesPerControl = defaultMovesPerControl;   // 0 counts as the default
     // After a search (not a book move): may replace the move found in
     // pvRows[1] by another legal root move (playing below full strength).
     void (*chooseMove)(int side) = nullptr;

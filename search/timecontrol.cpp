@@ -3,12 +3,14 @@
 #include "search/timecontrol.h"
 
 #include "board/position.h"
-#include "frontend/log.h"
-#include "frontend/state.h"
+#include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "search/stats.h"
 #include "search/think.h"
 
+volatile sig_atomic_t stopRequested = 0;
+int32_t searchStartCs;
 int32_t timeBudget;
 int32_t timeextension;
 volatile int32_t timeUp;
@@ -23,14 +25,14 @@ void computeTimeBudget() {
         timeBudget = thinkLimits.budgetCs;
         return;
     }
-    int perControl = frontEnd.movesPerControl > 0 ? frontEnd.movesPerControl : defaultMovesPerControl;
+    int perControl = thinkLimits.movesPerControl > 0 ? thinkLimits.movesPerControl : defaultMovesPerControl;
     int movesLeft = perControl - ((position.ply / 2) % perControl) - 1;
     if (movesLeft <= minMovesLeft) movesLeft = minMovesLeft;
-    timeBudget = frontEnd.time / movesLeft;
+    timeBudget = thinkLimits.clockCs / movesLeft;
 }
 
 bool timeSpent() {
-    if (centiseconds() - frontEnd.searchStartCs < timeBudget) return false;
+    if (centiseconds() - searchStartCs < timeBudget) return false;
     return extendOrStop();
 }
 

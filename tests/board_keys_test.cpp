@@ -13,7 +13,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "frontend/bookdir.h"
+#include "book/bookdir.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ void ensureGeneratedKeys() {
 }
 
 // Key-file position n (0..767) to its entry in the key table.
-uint64_t& keyAt(int n) { return zobristKeys.key[n % 2][(n / 2) % 6][n / 12]; }
+uint64_t& keyAt(int n) { return zobristKeys.key[n % 2 == 0 ? White : Black][(n / 2) % 6][n / 12]; }
 
 TEST(KeysTest, GeneratedKeysFollowTheGeneratorInFileOrder) {
     ensureGeneratedKeys();
     std::vector<uint32_t> out = referenceOutputs(1536);
     // First key: White pawn on a8 from outputs 1 (low) and 2 (high).
-    EXPECT_EQ(zobristKeys.key[0][0][0], (uint64_t)out[0] | (uint64_t)out[1] << 32);
+    EXPECT_EQ(zobristKeys.key[White][0][0], (uint64_t)out[0] | (uint64_t)out[1] << 32);
     // Last key: Black king on h1 from outputs 1535 and 1536.
-    EXPECT_EQ(zobristKeys.key[1][5][63], (uint64_t)out[1534] | (uint64_t)out[1535] << 32);
+    EXPECT_EQ(zobristKeys.key[Black][5][63], (uint64_t)out[1534] | (uint64_t)out[1535] << 32);
     for (int n = 0; n < 768; n++)
         ASSERT_EQ(keyAt(n), (uint64_t)out[2 * n] | (uint64_t)out[2 * n + 1] << 32) << "key " << n;
 }
@@ -112,7 +112,7 @@ TEST_F(KeyFileTest, SaveThenLoadGivesTheKeysBackBitForBit) {
     ASSERT_EQ(saveKeyFile(), 1);
     EXPECT_EQ(fileSize("bookc.bin"), keyFileSize);
     memset(&zobristKeys, 0, sizeof zobristKeys);
-    ASSERT_EQ(loadKeyFile(), 1);
+    ASSERT_EQ(loadKeyFile(bookPath("bookc.bin")), 1);
     EXPECT_EQ(memcmp(&zobristKeys, &saved, sizeof zobristKeys), 0);
 }
 
@@ -126,26 +126,26 @@ TEST_F(KeyFileTest, FileIsLittleEndianInSquareTypeColourOrder) {
     // Black rook on e4 (square 36): offset 96 * 36 + 16 * 3 + 8.
     uint64_t key = 0;
     for (int i = 7; i >= 0; i--) key = key << 8 | bytes[96 * 36 + 16 * 3 + 8 + i];
-    EXPECT_EQ(key, zobristKeys.key[1][3][36]);
+    EXPECT_EQ(key, zobristKeys.key[Black][3][36]);
 }
 
 TEST_F(KeyFileTest, MissingFileIsReportedAsNotLoaded) {
     memset(&zobristKeys, 0, sizeof zobristKeys);
-    EXPECT_EQ(loadKeyFile(), 0);
+    EXPECT_EQ(loadKeyFile(bookPath("bookc.bin")), 0);
 }
 
 TEST_F(KeyFileTest, LongerFileLoadsItsFirst6144Bytes) {
     ASSERT_EQ(saveKeyFile(), 1);
     resizeKeyFile(6150);
     memset(&zobristKeys, 0, sizeof zobristKeys);
-    ASSERT_EQ(loadKeyFile(), 1);
+    ASSERT_EQ(loadKeyFile(bookPath("bookc.bin")), 1);
     EXPECT_EQ(memcmp(&zobristKeys, &saved, sizeof zobristKeys), 0);
 }
 
 TEST_F(KeyFileTest, ShortFileEndsTheProgramWithStatusOne) {
     ASSERT_EQ(saveKeyFile(), 1);
     resizeKeyFile(6143);
-    EXPECT_EXIT(loadKeyFile(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(loadKeyFile(bookPath("bookc.bin")), ::testing::ExitedWithCode(1), "");
 }
 
 // Plays coordinate moves from the start position, White first; the moves

@@ -217,7 +217,7 @@ TEST_F(TablesTest, StartHashKeyIsTheXorOfItsThirtyTwoMen) {
     uint64_t expected = 0;
     for (int s = 0; s < 64; s++) {
         int c = position.board[s];
-        if (c) expected ^= zobristKeys.key[c > 0 ? 0 : 1][std::abs(c) - 1][s];
+        if (c) expected ^= zobristKeys.key[c > 0 ? White : Black][std::abs(c) - 1][s];
     }
     EXPECT_EQ(position.hashKey, expected);
     EXPECT_NE(expected, 0u);

@@ -118,7 +118,7 @@ TEST_F(BookCreation, SavesTheKeysInUse) {
     // Black king on h1, the last key of the file.
     uint64_t last = 0;
     for (int i = 7; i >= 0; i--) last = (last << 8) | (unsigned char)keys[keyFileSize - 8 + i];
-    EXPECT_EQ(last, zobristKeys.key[1][King - 1][63]);
+    EXPECT_EQ(last, zobristKeys.key[Black][King - 1][63]);
 }
 
 TEST_F(BookCreation, TwoMoveOrdersAddToOneRecord) {
@@ -254,7 +254,8 @@ TEST_F(BookCreation, EngineGoesOnWithTheNewBook) {
     list.count = list.cursor = 0;
     list.entries[list.count++] = c4;
     ASSERT_TRUE(readSanMove("e4", 1, White, &list.entries[list.count++]));
-    ASSERT_TRUE(probeBook(White, list));
+    MoveEntry chosen;
+    ASSERT_TRUE(probeBook(White, list, chosen));
     EXPECT_EQ(bookCandidateCount, 1);
     EXPECT_EQ(bookCandidates[0].move, c4.move);
 }

@@ -14,7 +14,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "book/book.h"
-#include "frontend/bookdir.h"
+#include "book/bookdir.h"
 #include "search/stats.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"
@@ -91,12 +91,13 @@ protected:
     }
     bool probe(int side = White) {
         MoveList list = rootMoves(side);
-        return probeBook(side, list);
+        return probeBook(side, list, bookMove);
     }
     void loadRecords(const std::vector<BookPos>& records) {
         writeBookFile(records);
         ASSERT_TRUE(loadBook());
     }
+    MoveEntry bookMove{};   // the move the last probe chose
     void drawUntil99() {
         bookRandomState = 1;
         for (int i = 0; i < drawsBefore99; i++) bookRandom();
@@ -131,12 +132,12 @@ TEST_F(BookProbe, SingleBookMoveIsAlwaysChosen) {
     loadRecords({recordAfter("d2d4", White, 9)});
     for (int i = 0; i < 5; i++) {
         ASSERT_TRUE(probe());
-        EXPECT_EQ(text(pvRows[1][0].move), "d2d4");
-        EXPECT_EQ(pvRows[1][0].score, 100);
+        EXPECT_EQ(text(bookMove.move), "d2d4");
+        EXPECT_EQ(bookMove.score, 100);
     }
     drawUntil99();
     ASSERT_TRUE(probe());
-    EXPECT_EQ(text(pvRows[1][0].move), "d2d4");
+    EXPECT_EQ(text(bookMove.move), "d2d4");
     EXPECT_STREQ(bookListText(), "Book - d2d4: 100%");
     EXPECT_EQ(position.bookMissCount, 0);
 }
@@ -144,12 +145,12 @@ TEST_F(BookProbe, SingleBookMoveIsAlwaysChosen) {
 TEST_F(BookProbe, EqualCountsSplitEvenlyAndDrawZeroTakesTheFirst) {
     loadRecords({recordAfter("e2e4", White, 1), recordAfter("d2d4", White, 1)});
     MoveList list = rootMoves(White);
-    ASSERT_TRUE(probeBook(White, list));  // the first draw is 0%
+    ASSERT_TRUE(probeBook(White, list, bookMove));  // the first draw is 0%
     EXPECT_EQ(bookCandidateCount, 2);
     EXPECT_EQ(bookCandidates[0].percent, 50);
     EXPECT_EQ(bookCandidates[1].percent, 50);
-    EXPECT_EQ(pvRows[1][0].move, bookCandidates[0].move);
-    EXPECT_EQ(pvRows[1][0].score, 50);
+    EXPECT_EQ(bookMove.move, bookCandidates[0].move);
+    EXPECT_EQ(bookMove.score, 50);
     // Equal percentages keep the order of the move list.
     int first = -1, second = -1;
     for (int i = 0; i < list.count; i++) {
@@ -166,7 +167,7 @@ TEST_F(BookProbe, EqualCountsSplitEvenlyAndDrawZeroTakesTheFirst) {
 TEST_F(BookProbe, WeightsGoIntoTheScoreSlots) {
     loadRecords({recordAfter("e2e4", White, 30), recordAfter("g1f3", White, 12)});
     MoveList list = rootMoves(White);
-    ASSERT_TRUE(probeBook(White, list));
+    ASSERT_TRUE(probeBook(White, list, bookMove));
     for (int i = 0; i < list.count; i++) {
         std::string move = text(list.entries[i].move);
         int expected = move == "e2e4" ? 30 : move == "g1f3" ? 12 : 0;
@@ -227,7 +228,7 @@ TEST_F(BookProbe, BlackMovesFromTheBookToo) {
     setupFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     loadRecords({recordAfter("c7c5", Black, 8), recordAfter("e7e5", Black, 8)});
     ASSERT_TRUE(probe(Black));
-    std::string chosen = text(pvRows[1][0].move);
+    std::string chosen = text(bookMove.move);
     EXPECT_TRUE(chosen == "c7c5" || chosen == "e7e5") << chosen;
 }
 
@@ -245,7 +246,7 @@ TEST_F(BookProbe, TrailingPartialRecordIsIgnored) {
     ASSERT_TRUE(loadBook());
     EXPECT_EQ(openingBook.recordCount, 1);
     ASSERT_TRUE(probe());
-    EXPECT_EQ(text(pvRows[1][0].move), "e2e4");
+    EXPECT_EQ(text(bookMove.move), "e2e4");
 }
 
 TEST_F(BookProbe, LargeBookIsReadWhole) {
@@ -256,7 +257,7 @@ TEST_F(BookProbe, LargeBookIsReadWhole) {
     loadRecords(records);
     EXPECT_EQ(openingBook.recordCount, 10001);
     ASSERT_TRUE(probe());
-    EXPECT_EQ(text(pvRows[1][0].move), "c2c4");
+    EXPECT_EQ(text(bookMove.move), "c2c4");
 }
 
 TEST_F(BookProbe, MissingOrUnreadableBookLeavesNoBook) {
@@ -285,7 +286,7 @@ TEST_F(BookProbe, BookPathFollowsTheBookDirectory) {
     bookDirectory[0] = 0;
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(probe());
-    EXPECT_EQ(text(pvRows[1][0].move), "b1c3");
+    EXPECT_EQ(text(bookMove.move), "b1c3");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/position.h"
-#include "frontend/log.h"
 #include "frontend/state.h"
+#include "platform/log.h"
 #include "support/frontend_harness.h"
 
 namespace {

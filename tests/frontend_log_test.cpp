@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "board/position.h"
-#include "frontend/log.h"
+#include "frontend/boardlog.h"
+#include "platform/log.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"
 

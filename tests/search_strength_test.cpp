@@ -260,13 +260,12 @@ TEST_F(StrengthSearchTest, WithoutALevelOrAtTheTopTheSearchIsUntouched) {
 
 TEST_F(StrengthSearchTest, AnalysisIsNeverWeakened) {
     strength = StrengthSetting{true, weakestElo};
-    frontEnd.analyzeMode = true;
     ThinkLimits limits{0, false, false, false, true};
+    limits.analysis = true;
     applyStrength(limits);
     EXPECT_EQ(limits.maxDepth, 0);
     EXPECT_EQ(limits.nodeLimit, 0u);
     EXPECT_EQ(limits.chooseMove, nullptr);
-    frontEnd.analyzeMode = false;
 }
 
 TEST_F(StrengthSearchTest, TheLevelNeverLoosensTighterLimits) {

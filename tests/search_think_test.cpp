@@ -6,11 +6,12 @@
 #include <regex>
 #include <string>
 
-#include "board/movegen.h"
-#include "board/makemove.h"
 #include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "frontend/state.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -96,7 +97,7 @@ TEST_F(ThinkTest, MateInTwoIsFoundAndAnnounced) {
 
 TEST_F(ThinkTest, AnalysisDoesNotStopAtAMate) {
     load(mateInOne);
-    frontEnd.analyzeMode = true;
+    thinkLimits.analysis = true;
     thinkLimits.maxDepth = 3;
     std::string out = run();
     EXPECT_EQ(out.find("Mate"), std::string::npos);
@@ -152,7 +153,7 @@ TEST_F(ThinkTest, ConsoleFailLowLine) {
 
 TEST_F(ThinkTest, XboardLinesWithAndWithoutPost) {
     load(mateInTwo);
-    frontEnd.xboardMode = true;
+    thinkLimits.xboardOutput = true;
     std::string posted = run();
     EXPECT_TRUE(std::regex_search(posted, std::regex("(^|\n)1 -?\\d+ \\d+ \\d+ (\\w{4} )+\n"))) << posted;
     EXPECT_TRUE(std::regex_search(posted, std::regex("\n2 -?\\d+ \\d+ \\d+ d5f6!\n"))) << posted;
@@ -161,15 +162,15 @@ TEST_F(ThinkTest, XboardLinesWithAndWithoutPost) {
     EXPECT_NE(currentLog().find("] (30/45) n: "), std::string::npos);
 
     load(mateInTwo);
-    frontEnd.post = false;
+    thinkLimits.post = false;
     std::string quiet = run();
     EXPECT_TRUE(std::regex_match(quiet, std::regex("2 -?\\d+ \\d+ \\d+ d5f6!\nMate\n"))) << quiet;
 }
 
 TEST_F(ThinkTest, XboardFailLowAndAnalysisLines) {
     load(startFen);
-    frontEnd.xboardMode = true;
-    frontEnd.analyzeMode = true;
+    thinkLimits.xboardOutput = true;
+    thinkLimits.analysis = true;
     thinkLimits.maxDepth = 2;
     std::string out = run();
     EXPECT_TRUE(std::regex_search(out, std::regex("\n2 -?\\d+ \\d+ \\d+ \\w{4}\\?\n"))) << out;
@@ -180,8 +181,8 @@ TEST_F(ThinkTest, XboardFailLowAndAnalysisLines) {
 
 TEST_F(ThinkTest, StatusRequestIsAnsweredAndOtherInputEndsTheSearch) {
     load(startFen);
-    frontEnd.xboardMode = true;
-    frontEnd.analyzeMode = true;
+    thinkLimits.xboardOutput = true;
+    thinkLimits.analysis = true;
     thinkLimits.pollInput = true;
     feedInput(".\nquit\n");
     std::string out = run();
@@ -253,9 +254,10 @@ TEST(TimeControl, BudgetSharesTheClockOverTheMovesLeft) {
         {30000, 1, 37, 7500},
         {6000, 40, 0, 153},
     };
+    thinkLimits = ThinkLimits{0, false, false, true, false};
     for (const BudgetCase& c : cases) {
-        frontEnd.time = c.time;
-        frontEnd.movesPerControl = c.perControl;
+        thinkLimits.clockCs = c.time;
+        thinkLimits.movesPerControl = c.perControl;
         position.ply = c.ply;
         computeTimeBudget();
         EXPECT_EQ(timeBudget, c.budget) << c.time << " " << c.perControl << " " << c.ply;
@@ -349,7 +351,7 @@ TEST_F(ThinkTest, ClearedTableThinksLikeAFreshOne) {
 
 TEST(TimeControl, TimeSpentOnlyAfterTheBudget) {
     prepareFrontEnd();
-    frontEnd.searchStartCs = centiseconds();
+    searchStartCs = centiseconds();
     timeextension = 0;
     prev_root_score = root_score = 0;
     timeBudget = 1000000;   // far beyond this test

@@ -318,7 +318,7 @@ TEST_F(TreeTest, StopAndTimeUpEndNodesAtOnce) {
     stopRequested = 0;
     timeUp = 1;
     EXPECT_EQ(search(5, 2, White, -10, 10, true), 10);
-    frontEnd.analyzeMode = true;   // analysis ignores the clock
+    thinkLimits.analysis = true;   // analysis ignores the clock
     EXPECT_NE(search(2, 2, White, -10, 10, true), 10);
     timeUp = 0;
 }

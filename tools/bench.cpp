@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "board/position.h"
-#include "frontend/log.h"
-#include "frontend/state.h"
+#include "platform/log.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "tools/tool.h"
 
@@ -80,7 +80,7 @@ int toolBench(int argc, char** argv) {
     for (int i = 0; i < benchCount; i++) {
         if (!toolSetup(benchPositions[i])) return 1;
         clearTable();
-        resetFrontEnd();
+        stopRequested = 0;
         logFileName[0] = 0;   // the tool writes no debug log
         clearSearchState();
         thinkLimits = ThinkLimits{depth, false, false, false, true};

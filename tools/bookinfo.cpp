@@ -11,7 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/bookdir.h"
+#include "book/bookdir.h"
 #include "tools/tool.h"
 
 namespace {
@@ -49,7 +49,7 @@ int loadKeysBeside(const char* bookName, std::string& keyPath) {
     if (size < 0) return 0;
     if (size < keyFileSize || directory.size() >= sizeof bookDirectory) return -1;
     strcpy(bookDirectory, directory.empty() ? "." : directory.c_str());
-    return loadKeyFile();
+    return loadKeyFile(bookPath("bookc.bin"));
 }
 
 BookSummary summarize() {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "board/position.h"
-#include "frontend/log.h"
-#include "frontend/state.h"
+#include "platform/log.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "tools/tool.h"
 
@@ -35,7 +35,7 @@ int toolSearch(int argc, char** argv) {
         return 1;
     }
     clearTable();
-    resetFrontEnd();
+    stopRequested = 0;
     logFileName[0] = 0;   // the tool writes no debug log
     clearSearchState();
     thinkLimits = ThinkLimits{depth, false, false, false, false};

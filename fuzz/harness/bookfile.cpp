@@ -57,7 +57,8 @@ void probeOn(const SavedGame& game) {
     for (int attempt = 0; attempt < 3; attempt++) {
         roots = legal;
         int missesBefore = position.bookMissCount;
-        bool found = probeBook(side, roots);
+        MoveEntry chosen{};
+        bool found = probeBook(side, roots, chosen);
         checkGameStateUnchanged(before, "book probe");
         checkDerivedFields("book probe");
         FUZZ_CHECK(position.bookMissCount >= missesBefore && position.bookMissCount <= missesBefore + 1,
@@ -79,8 +80,8 @@ void probeOn(const SavedGame& game) {
             sum += percent;
         }
         FUZZ_CHECK(sum <= 100, "book percentages");
-        FUZZ_CHECK(inList(legal, pvRows[1][0].move), "book move is legal");
-        FUZZ_CHECK(pvRows[1][0].score >= 1 && pvRows[1][0].score <= 100, "book move percentage");
+        FUZZ_CHECK(inList(legal, chosen.move), "book move is legal");
+        FUZZ_CHECK(chosen.score >= 1 && chosen.score <= 100, "book move percentage");
     }
 }
 

@@ -2,11 +2,13 @@
 // ones (all equal, all zero) under which different positions share a key:
 // the board, the table and the search must cope with such collisions.
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/tables.h"
+#include "book/bookdir.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness/support.h"
 #include "search/stats.h"
@@ -60,14 +62,16 @@ int fuzzKeyFile(const uint8_t* data, size_t size) {
         for (size_t i = size; i < (size_t)keyFileSize; i++) bytes[i] = size ? data[i % size] : 0;
     }
     writeScratchFile("bookc.bin", bytes.data(), bytes.size());
-    FUZZ_CHECK(loadKeyFile() == 1, "key file loads");
-    // Key of colour c, type t, square s at byte 96 s + 16 (t - 1) + 8 c.
+    FUZZ_CHECK(loadKeyFile(bookPath("bookc.bin")) == 1, "key file loads");
+    // Key of type t, square s at byte 96 s + 16 (t - 1), White's first, then
+    // Black's 8 bytes on.
     for (int s = 0; s < 64; s++)
         for (int t = 0; t < 6; t++)
-            for (int c = 0; c < 2; c++) {
+            for (int side : {White, Black}) {
+                int offset = 96 * s + 16 * t + (side == White ? 0 : 8);
                 uint64_t key = 0;
-                for (int b = 7; b >= 0; b--) key = (key << 8) | bytes[96 * s + 16 * t + 8 * c + b];
-                FUZZ_CHECK(zobristKeys.key[c][t][s] == key, "key as in the file");
+                for (int b = 7; b >= 0; b--) key = (key << 8) | bytes[offset + b];
+                FUZZ_CHECK(zobristKeys.key[side][t][s] == key, "key as in the file");
             }
 
     ThinkLimits savedLimits = thinkLimits;

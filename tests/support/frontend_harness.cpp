@@ -10,9 +10,9 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "frontend/gameflow.h"
-#include "frontend/log.h"
 #include "frontend/state.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "search/stats.h"
 #include "support/runner.h"
 

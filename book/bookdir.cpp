@@ -1,7 +1,7 @@
 // Where the engine reads its opening book: ORVEKHOME, else the working
 // directory when it holds a book file, else the data directory installed
 // with the program, found from the program's own location.
-#include "frontend/bookdir.h"
+#include "book/bookdir.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The per-game debug log: one file per game, each line appended with its own
 // open and close so that the file can be read while the engine runs; in the
 // working directory, in a directory of the user's choice, or nowhere.
-#include "frontend/log.h"
+#include "platform/log.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/position.h"
 #include "platform/dirlist.h"
 
 char logFileName[logPathSize] = "game.001";
@@ -121,13 +120,3 @@ void logLine(const char* format, ...) {
 }
 
 void logText(const char* text) { logLine("%s", text); }
-
-void logBoard() {
-    for (int row = 0; row < 8; row++) {
-        char line[32];
-        int length = 0;
-        for (int file = 0; file < 8; file++)
-            length += snprintf(line + length, sizeof line - length, "%2d ", position.board[row * 8 + file]);
-        logText(line);
-    }
-}

@@ -15,4 +15,3 @@ void chooseLogFile();
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes a text as it stands, never taken as a format.
 void logText(const char* text);
-void logBoard();

@@ -1,0 +1,15 @@
+// The search's statistics record. It lives below the search because the
+// evaluation counts itself in it: every evaluate() is a node as well.
+#pragma once
+
+#include <cstdint>
+
+struct SearchStats {
+    int32_t nodeCount;       // root moves, search and quiescence nodes, evaluations
+    int32_t evalCount;
+    int32_t ttHits;
+    int32_t ttCollisions;
+    int32_t refutationCount;
+    int32_t pvsresearch;
+};
+extern SearchStats searchStats;

@@ -1,0 +1,2 @@
+// An upward include: the board may not know the search.
+#include "search/think.h"

@@ -1,0 +1,2 @@
+// A sideways include: the book may not know the evaluation.
+#include "eval/eval.h"
