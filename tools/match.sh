@@ -22,12 +22,13 @@
 # 0:30: 30 seconds for MPS = 40 moves); with -i INC (seconds) the clock is
 # TC plus INC a move, without moves per control. -p lets both engines
 # ponder. Needs xboard, xvfb and the opponents (polyglot for UCI):
-#   apt-get install xboard xvfb xauth polyglot fairymax phalanx hoichess sjeng stockfish
+#   apt-get install xboard xvfb xauth polyglot fairymax phalanx hoichess sjeng stockfish \
+#     toga2 glaurung gnuchess
 set -euo pipefail
 export PATH="$PATH:/usr/games"   # where Debian installs xboard and the engines
 
 games=26 tc=0:30 mps=40 inc="" out=match-results uci=false ponder=false options="" adjudicate=""
-usage() { sed -n '5,25p' "$0" >&2; exit 2; }
+usage() { sed -n '5,26p' "$0" >&2; exit 2; }
 while getopts "upe:A:g:t:m:i:o:" option; do
   case $option in
     u) uci=true ;;
