@@ -202,13 +202,7 @@ TEST(Strength, ConsoleCommandsSayWhatTheySetAndRefuseBadValues) {
         expected += std::string("Blanc (1): ") + c.answer + "\n";
     }
     expected += "Blanc (1): \n";
-    for (const EngineProgram& engine : enginePrograms()) {
-        SCOPED_TRACE(engine.name);
-        ScratchDir dir;
-        ProgramResult r = runSession(engine, dir.path, input + "quit\n");
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, expected);
-    }
+    expectSessionOutput(input, expected);
 }
 
 TEST(Show, DiagramWithCoordinatesSideToMoveAndLastMove) {

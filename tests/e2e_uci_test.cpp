@@ -192,13 +192,7 @@ TEST(Uci, OptionsAndTheirRefusals) {
         input += std::string(c.command) + "\nisready\n";
         expected += c.reply + "readyok\n";
     }
-    for (const EngineProgram& engine : enginePrograms()) {
-        SCOPED_TRACE(engine.name);
-        ScratchDir dir;
-        ProgramResult r = runSession(engine, dir.path, input + "quit\n");
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, expected);
-    }
+    expectSessionOutput(input, expected);
 }
 
 TEST(Uci, OwnBookPlaysTheBundledBookUntilSwitchedOff) {

@@ -11,15 +11,12 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "support/frontend_harness.h"
+#include "support/table_suite.h"
 
 namespace {
 
-class SearchLimits : public ::testing::Test {
+class SearchLimits : public TableSuite<1> {
 protected:
-    static void SetUpTestSuite() {
-        captureStdout([] { ASSERT_TRUE(createTable(1)); });
-    }
-    static void TearDownTestSuite() { destroyTable(); }
     void SetUp() override {
         prepareFrontEnd();
         // A short search that never reads the (empty) input.

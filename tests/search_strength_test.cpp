@@ -19,6 +19,7 @@
 #include "search/ttable.h"
 #include "support/frontend_harness.h"
 #include "support/positions.h"
+#include "support/table_suite.h"
 
 namespace {
 
@@ -125,13 +126,8 @@ TEST(StrengthLevels, TheStrongestIsTheFullStrength) {
     EXPECT_FALSE(isValidElo(strongestElo + 1));
 }
 
-class StrengthSearchTest : public ::testing::Test {
+class StrengthSearchTest : public TableSuite<4> {
 protected:
-    static void SetUpTestSuite() {
-        captureStdout([] { ASSERT_TRUE(createTable(4)); });
-    }
-    static void TearDownTestSuite() { destroyTable(); }
-
     void SetUp() override {
         prepareFrontEnd();
         seedStrengthRandom(18);

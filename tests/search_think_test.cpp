@@ -19,6 +19,7 @@
 #include "search/ttable.h"
 #include "support/frontend_harness.h"
 #include "support/runner.h"
+#include "support/table_suite.h"
 
 namespace {
 
@@ -33,13 +34,8 @@ std::string text(Move m) {
     return buffer;
 }
 
-class ThinkTest : public ::testing::Test {
+class ThinkTest : public TableSuite<4> {
 protected:
-    static void SetUpTestSuite() {
-        captureStdout([] { ASSERT_TRUE(createTable(4)); });
-    }
-    static void TearDownTestSuite() { destroyTable(); }
-
     void SetUp() override {
         prepareFrontEnd();
         thinkLimits = ThinkLimits{0, false, false, false, false};

@@ -9,6 +9,7 @@
 #include "search/stats.h"
 #include "search/ttable.h"
 #include "support/frontend_harness.h"
+#include "support/table_suite.h"
 
 namespace {
 
@@ -45,12 +46,8 @@ TEST(TableSize, RefusesSizesThatGiveNoTable) {
     }
 }
 
-class TableTest : public ::testing::Test {
+class TableTest : public TableSuite<1> {
 protected:
-    static void SetUpTestSuite() {
-        captureStdout([] { ASSERT_TRUE(createTable(1)); });
-    }
-    static void TearDownTestSuite() { destroyTable(); }
     void SetUp() override {
         clearTable();
         searchStats = SearchStats{};

@@ -1,5 +1,7 @@
 #include "support/engines.h"
 
+#include <gtest/gtest.h>
+
 #include "support/launcher.h"
 
 std::vector<EngineProgram> enginePrograms() {
@@ -41,4 +43,14 @@ ProgramRun engineRun(const EngineProgram& engine, const std::string& dir) {
     run.args = {"-h", "1"};
     run.workDir = dir;
     return run;
+}
+
+void expectSessionOutput(const std::string& input, const std::string& expected) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        ProgramResult r = runSession(engine, dir.path, input + "quit\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, expected);
+    }
 }

@@ -28,3 +28,7 @@ ProgramRun engineRun(const EngineProgram& engine, const std::string& dir);
 ProgramResult runSession(const EngineProgram& engine, const std::string& dir, const std::string& input,
                          std::vector<std::string> args = {"-h", "1"},
                          std::vector<std::pair<std::string, std::string>> env = {});
+
+// Runs input, then "quit", on every engine program in a scratch directory
+// and expects exit status 0 and exactly `expected` on standard output.
+void expectSessionOutput(const std::string& input, const std::string& expected);
