@@ -261,6 +261,9 @@ TEST(HostileFiles, ReadOnlyWorkingDirectory) {
 TEST(HostileFiles, WorkingDirectoryThatCannotBeListed) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
+        if (getuid() == 0 && !runnableByNobody(engine.path)) {
+            GTEST_SKIP() << engine.path << " cannot be run by user nobody (a private build directory)";
+        }
         ScratchDir dir;
         writeFile(dir.file("game.001"), "old one\n");
         writeFile(dir.file("game.002"), "old two\n");

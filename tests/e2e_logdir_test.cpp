@@ -136,6 +136,9 @@ TEST(LogDirectory, UnusableDirectoryIsReportedAndTheEnginePlaysOn) {
 TEST(LogDirectory, PermissionsOfTheChosenDirectory) {
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
+        if (getuid() == 0 && !runnableByNobody(engine.path)) {
+            GTEST_SKIP() << engine.path << " cannot be run by user nobody (a private build directory)";
+        }
         ScratchDir work, logs;
         if (getuid() == 0) {
             ASSERT_EQ(chown(work.path.c_str(), 65534, 65534), 0);

@@ -303,3 +303,13 @@ int countOccurrences(const std::string& text, const std::string& part) {
         count++;
     return count;
 }
+
+bool runnableByNobody(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    for (std::string dir = path; dir.rfind('/') != std::string::npos && dir != "/";) {
+        dir = dir.substr(0, std::max<size_t>(dir.rfind('/'), 1));
+        if (stat(dir.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}

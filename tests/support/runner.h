@@ -24,6 +24,10 @@ struct ProgramRun {
     bool unprivileged = false;
 };
 
+// Whether user nobody can run the program at path: it and every directory on
+// the way must be open to others (a build in a private directory is not).
+bool runnableByNobody(const std::string& path);
+
 struct ProgramResult {
     std::string out;
     std::string err;
