@@ -17,6 +17,7 @@
 #include "frontend/state.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "search/multipv.h"
 #include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -59,6 +60,7 @@ void sendHandshake() {
     uciSend("option name Ponder type check default false");
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
+    uciSend("option name MultiPV type spin default 1 min 1 max %d", largestMultiPv);
     uciSend("uciok");
 }
 
@@ -111,6 +113,16 @@ void setElo(const std::string& value) {
     strength.elo = elo;
 }
 
+void setMultiPv(const std::string& value) {
+    bool digits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+    int lines = digits ? atoi(value.c_str()) : 0;
+    if (lines < 1 || lines > largestMultiPv) {
+        uciSend("info string MultiPV must be a whole number from 1 to %d, not '%s'", largestMultiPv, value.c_str());
+        return;
+    }
+    uciSettings.multiPv = lines;
+}
+
 void setCheck(const char* name, const std::string& value, bool* option) {
     if (!parseCheck(value, option)) uciSend("info string %s must be true or false, not '%s'", name, value.c_str());
 }
@@ -138,6 +150,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setCheck("UCI_LimitStrength", value, &strength.limited);
     else if (key == "uci_elo")
         setElo(value);
+    else if (key == "multipv")
+        setMultiPv(value);
     else
         uciSend("info string unknown option: %s", name.c_str());
 }

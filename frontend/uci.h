@@ -21,6 +21,7 @@ struct UciSettings {
     bool debug;      // "debug on": a note of each search's limits
     bool ownBook;    // play from the book loaded at start-up
     bool ponder;     // the GUI allows pondering
+    int multiPv = 1; // best lines to find and show (MultiPV)
 };
 extern UciSettings uciSettings;
 
@@ -66,7 +67,9 @@ void uciSend(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void beginSearchReport(uint32_t startMs);
 // The search's events as info lines, without flooding the GUI.
 void reportThinkEvent(int event, int depth);
-// After the search: the last line if it was not sent yet, the book move or
-// the result, and "bestmove" (with "ponder" when the line has a legal second
-// move). result is think's return value; legalCount the legal root moves.
-void reportBestMove(int result, int side, int legalCount);
+// After the search: the book move, or the final info line (every line with
+// MultiPV) and for "go mate" what was found; then "bestmove" (with "ponder"
+// when the line has a legal second move). result is think's return value;
+// legalCount the legal root moves; mateWanted the N of "go mate N", else 0.
+// Reads the search's limits: call it before they are put back.
+void reportBestMove(int result, int side, int legalCount, int mateWanted);

@@ -158,8 +158,9 @@ void onThinkEvent(ThinkEvent event, int depth) { reportThinkEvent(event, depth);
 
 ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     ThinkLimits limits{0, true, false, false, true};
-    int depth = go.depth > 0 ? go.depth : go.mate > 0 ? 2 * go.mate + 1 : 0;
-    limits.maxDepth = std::min(depth, maxSearchPly - 1);
+    // "go mate N" has no depth of its own: the search stops at a mate found.
+    limits.maxDepth = std::min(go.depth, maxSearchPly - 1);
+    limits.multiPv = uciSettings.multiPv;
     bool waits = go.infinite || go.ponder;
     // The book plays games: on a clock or a move time, not in analysis.
     limits.useBook = uciSettings.ownBook && !waits && go.searchMoves.empty() && clock.budget > 0;
@@ -246,9 +247,10 @@ bool goCommand(const std::vector<std::string>& words) {
         uciSend("info string budget %d ms, hard limit %d ms%s", session.clock.budget, session.clock.hard,
                 session.pondering ? " (from ponderhit)" : "");
 
-    // Every search starts afresh, as the developer tool's does: "go depth D"
-    // then gives the tool's move and node count.
-    clearTable();
+    // The table keeps what the game's earlier searches learned; only
+    // "ucinewgame" and "Clear Hash" empty it. Right after those, "go depth D"
+    // gives the developer tool's move and node count.
+    newSearchAge();
     clearSearchState();
     logBoard();
     logText("");
@@ -259,8 +261,7 @@ bool goCommand(const std::vector<std::string>& words) {
     int result = think(side);
     int legalCount = position.moveLists[1].count;
     if (!session.quit) waitForStop();
+    if (!session.quit) reportBestMove(result, side, legalCount, session.go.mate);
     thinkLimits = saved;
-    if (session.quit) return false;
-    reportBestMove(result, side, legalCount);
-    return true;
+    return !session.quit;
 }

@@ -1,6 +1,9 @@
-// UCI output: the info lines of the search's events, the book move, and
-// "bestmove" with its ponder move.
+// UCI output: the info lines of the search's events (one line, or with
+// MultiPV one block of lines per iteration), the root move under way in a
+// long search, the book move, what "go mate" found, and "bestmove" with its
+// ponder move.
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,44 +17,56 @@
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "search/multipv.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 
 namespace {
 
 const int mateBound = 29900;   // root scores from here on are mates
-// A new best move within an iteration is shown at most this often; the
-// ends of iterations and the fail-high and fail-low lines always are.
+// A new best move within an iteration, or the root move under way, is
+// shown at most this often; the ends of iterations and the fail-high and
+// fail-low lines always are.
 const uint32_t quietGapMs = 100;
+// The root move under way is shown once a search has run this long.
+const uint32_t rootMoveAfterMs = 1000;
 
-uint32_t searchStartMs, lastSentMs;
-std::string lastSentLine;   // score and line of the last info line
+uint32_t searchStartMs, lastSentMs, lastRootMoveMs;
+// The node count when the end of an iteration was shown with an exact
+// score: when the search ends on it, the final report would repeat it.
+uint32_t shownAtNodes;
+Move shownMove;
+
+void noteShown() {
+    shownAtNodes = (uint32_t)searchStats.nodeCount;
+    shownMove = pvRows[1][0].move;
+}
 
 uint32_t elapsedMs() { return tickMilliseconds() - searchStartMs; }
+
+bool severalLines() { return thinkLimits.multiPv > 1; }
 
 bool sameMove(Move a, Move b) {
     return fromSquare(a) == fromSquare(b) && toSquare(a) == toSquare(b) && promotionPiece(a) == promotionPiece(b);
 }
 
-// The first `count` moves of the best line's row.
-std::vector<Move> rowMoves(int count) {
+// The first `count` moves of a line's row.
+std::vector<Move> rowMoves(const MoveEntry* row, int count) {
     std::vector<Move> line;
-    for (int i = 0; i < count; i++) line.push_back(pvRows[1][i].move);
+    for (int i = 0; i < count; i++) line.push_back(row[i].move);
     return line;
 }
 
-// The best line as far as it can be played from the root.
-std::vector<Move> bestLine() { return rowMoves(playablePrefix(pvRows[1], pvLast[1], sideToMove)); }
-
 // A mate score says a mate was found, not how far away it is: the row of
-// the best line holds it. Its moves are played while they are legal: the
-// line to the mate when they end in one, else an empty line.
-std::vector<Move> lineToMate(int side) {
+// the line holds it. Its moves are played while they are legal: the line to
+// the mate when they end in one, else an empty line.
+std::vector<Move> lineToMate(const MoveEntry* row) {
     bool mated = false;
-    int count = playablePrefix(pvRows[1], maxSearchPly + 1, side, &mated);
-    return mated ? rowMoves(count) : std::vector<Move>{};
+    int count = playablePrefix(row, maxSearchPly + 1, sideToMove, &mated);
+    return mated ? rowMoves(row, count) : std::vector<Move>{};
 }
 
 // Long algebraic text with promotion letters: "e2e4 e7e8q".
@@ -80,26 +95,74 @@ std::string scoreText(int score, size_t plies) {
 }
 
 // The line to show with a score: for a mate the line to it, when the row
-// reaches it.
-std::vector<Move> shownLine(int score) {
+// reaches it, else the row as far as it can be played from the root.
+std::vector<Move> shownLine(const MoveEntry* row, int last, int score) {
     if (score >= mateBound || score <= -mateBound) {
-        std::vector<Move> line = lineToMate(sideToMove);
+        std::vector<Move> line = lineToMate(row);
         if (!line.empty()) return line;
     }
-    return bestLine();
+    return rowMoves(row, playablePrefix(row, last, sideToMove));
 }
 
-void sendInfo(int depth, int score, const char* bound) {
-    std::vector<Move> line = shownLine(score);
+// One info line: `multipv` 0 leaves that field out (a single line).
+void sendLine(int depth, int multipv, const MoveEntry* row, int last, int score, const char* bound) {
+    std::vector<Move> line = shownLine(row, last, score);
     std::string pv = lineText(line);
     uint32_t t = elapsedMs();
     unsigned long long nodes = (uint32_t)searchStats.nodeCount;
     unsigned long long nps = nodes * 1000 / std::max<uint32_t>(t, 1);
     std::string scored = scoreText(score, line.size()) + bound;
-    uciSend("info depth %d score %s time %u nodes %llu nps %llu%s%s", depth, scored.c_str(), t, nodes, nps,
+    std::string which = multipv > 0 ? " multipv " + std::to_string(multipv) : "";
+    uciSend("info depth %d seldepth %d%s score %s time %u nodes %llu nps %llu hashfull %d%s%s", depth,
+            std::max(0, (int)deepestPly - 1), which.c_str(), scored.c_str(), t, nodes, nps, tableFullness(),
             pv.empty() ? "" : " pv ", pv.c_str());
-    lastSentLine = scored + " " + pv;
     lastSentMs = t;
+}
+
+// The best line, with `score` (a fail low shows the bound, not the line's).
+void sendInfo(int depth, int score, const char* bound) { sendLine(depth, 0, pvRows[1], pvLast[1], score, bound); }
+
+const char* lineBoundText(int bound) {
+    return bound == LineLower ? " lowerbound" : bound == LineUpper ? " upperbound" : "";
+}
+
+// Every line found so far, best first, each with its own depth; false
+// when there was none yet.
+bool sendLines() {
+    bool sent = false;
+    for (int k = 0; k < rootLines.count; k++) {
+        const RootLine& line = rootLines.lines[k];
+        if (line.depth <= 0) continue;
+        sendLine(line.depth, k + 1, line.row, line.last, line.row[0].score, lineBoundText(line.bound));
+        sent = true;
+    }
+    return sent;
+}
+
+// The root move about to be searched, once the search has run a while.
+void sendRootMove(int depth) {
+    uint32_t t = elapsedMs();
+    if (t < rootMoveAfterMs || t - lastRootMoveMs < quietGapMs) return;
+    const MoveList& root = position.moveLists[1];
+    if (root.cursor < 0 || root.cursor >= root.count) return;
+    char move[8];
+    moveText(root.entries[root.cursor].move, move, true);
+    uciSend("info depth %d currmove %s currmovenumber %d", depth, move, root.cursor + 1);
+    lastRootMoveMs = t;
+}
+
+// What "go mate N" found, as the last info line shows it.
+void sendMateResult(int wanted) {
+    int score = pvRows[1][0].score;
+    if (score < mateBound) {
+        uciSend("info string no mate in %d found", wanted);
+        return;
+    }
+    int moves = (int)std::max<size_t>(1, (shownLine(pvRows[1], pvLast[1], score).size() + 1) / 2);
+    if (moves <= wanted)
+        uciSend("info string mate in %d found", moves);
+    else
+        uciSend("info string mate in %d found, none in %d or fewer", moves, wanted);
 }
 
 const char* boundOf(int score) {
@@ -150,10 +213,20 @@ void uciSend(const char* format, ...) {
 void beginSearchReport(uint32_t startMs) {
     searchStartMs = startMs;
     lastSentMs = 0;
-    lastSentLine.clear();
+    lastRootMoveMs = 0;
+    shownAtNodes = UINT32_MAX;
 }
 
 void reportThinkEvent(int event, int depth) {
+    if (event == ThinkRootMove) {
+        sendRootMove(depth);
+        return;
+    }
+    if (severalLines()) {
+        // The lines of one depth come together, when every line has it.
+        if (event == ThinkIterationDone && !timeUp && !stopRequested && sendLines()) noteShown();
+        return;
+    }
     switch (event) {
     case ThinkNewBest: {
         int score = pvRows[1][0].score;
@@ -168,14 +241,18 @@ void reportThinkEvent(int event, int depth) {
         break;
     case ThinkIterationDone:
         // An iteration cut short has values of a search that did not finish.
-        if (!timeUp && !stopRequested) sendInfo(depth, root_score, boundOf(root_score));
+        if (!timeUp && !stopRequested) {
+            const char* bound = boundOf(root_score);
+            sendInfo(depth, root_score, bound);
+            if (!*bound) noteShown();
+        }
         break;
     default:
         break;   // a fail high was shown with its new best move
     }
 }
 
-void reportBestMove(int result, int side, int legalCount) {
+void reportBestMove(int result, int side, int legalCount, int mateWanted) {
     if (legalCount == 0) {
         uciSend("info depth 0 score %s", inCheck(side) ? "mate 0" : "cp 0");
         logLine("My move: 0000");
@@ -188,10 +265,17 @@ void reportBestMove(int result, int side, int legalCount) {
         return;
     }
     int score = pvRows[1][0].score;
-    std::vector<Move> line = shownLine(score);
-    // The line the search ended with, unless the GUI has it already.
-    std::string last = scoreText(score, line.size()) + " " + lineText(line);
-    if (last != lastSentLine) sendInfo(std::max(1, (int)pvLast[1]), score, "");
+    std::vector<Move> line = shownLine(pvRows[1], pvLast[1], score);
+    // What the search ended with, with its final counts, unless the end of
+    // its last iteration just said it all. A search stopped before its first
+    // line was complete still shows the move it plays.
+    int depth = std::max(1, (int)pvLast[1]);
+    bool shown = (uint32_t)searchStats.nodeCount == shownAtNodes && pvRows[1][0].move == shownMove;
+    if (!shown && !severalLines())
+        sendInfo(depth, score, "");
+    else if (!shown && !sendLines())
+        sendLine(depth, 1, pvRows[1], pvLast[1], score, "");
+    if (mateWanted > 0) sendMateResult(mateWanted);
 
     char move[8], ponder[8];
     moveText(best, move, true);

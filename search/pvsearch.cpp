@@ -103,6 +103,7 @@ int extension(int depth, int p, int side, Move m, int best) {
 int search(int depth, int searchPly, int side, int alpha, int beta, bool nullAllowed) {
     const int p = searchPly;
     if (p >= plyLimit) return beta;
+    if (p > deepestPly) deepestPly = p;
     uint32_t n = (uint32_t)searchStats.nodeCount + 1;
     searchStats.nodeCount = (int32_t)n;
     if (mustStop()) return beta;

@@ -42,6 +42,7 @@ bool filterCaptures(MoveList& list, int side, int threshold) {
 int quiesce(int searchPly, int side, int alpha, int beta) {
     const int p = searchPly;
     if (p >= plyLimit) return beta;
+    if (p > deepestPly) deepestPly = p;
     searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
 
     int standing = side ? evaluate() : -evaluate();

@@ -6,6 +6,7 @@
 int32_t pickStage[maxSearchPly];
 MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];
 int32_t pvLast[maxSearchPly];
+int32_t deepestPly;
 
 void extendPvRow(int p) {
     pvRows[p][0] = position.searchLine[p];

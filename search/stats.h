@@ -12,6 +12,10 @@ extern int32_t pickStage[maxSearchPly];
 extern MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];
 extern int32_t pvLast[maxSearchPly];
 
+// The deepest search ply a node of the search under way stood at,
+// quiescence included: that node is deepestPly - 1 plies below the root.
+extern int32_t deepestPly;
+
 // Row p becomes searchLine[p] followed by the line of row p + 1.
 void extendPvRow(int p);
 

@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/exchange.h"
+#include "search/multipv.h"
 #include "search/picker.h"
 #include "search/pvline.h"
 #include "search/pvsearch.h"
@@ -215,6 +216,7 @@ int think(int side) {
     computeTimeBudget();
     searchStats.nodeCount = 0;
     searchStats.evalCount = 0;
+    deepestPly = 0;
     stopRequested = 0;
     timeextension = 0;
     timeUp = 0;
@@ -227,10 +229,15 @@ int think(int side) {
         iterationDepth = 0;
         return inCheck(side) ? -mateScore : 0;
     }
+    bool severalLines = thinkLimits.multiPv > 1;
+    if (severalLines) startRootLines(thinkLimits.multiPv);
 
     for (;;) {
         int d = iterationDepth;
-        iterate(d, side);
+        if (severalLines)
+            iterateRootLines(d, side);
+        else
+            iterate(d, side);
         if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, d);
 
         if (stopRequested) {
@@ -246,7 +253,8 @@ int think(int side) {
         }
         if (d >= 40 ? (root_score == 0 || list.count == 1) : (list.count == 1 && d > 3)) break;
 
-        exchangeSort(list, 0);
+        // The lines' moves stay at the front in the lines' order.
+        exchangeSort(list, severalLines ? rootLines.count : 0);
         prev_root_score = root_score;
         iterationDepth = d + 1;
         if (d + 1 > lastIteration || (timeUp && !thinkLimits.analysis)) break;
@@ -267,6 +275,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     if (list.count == 0 || list.cursor >= list.count) return alpha;
 
     for (;;) {
+        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
         printProgress(list);
         noteNodes(1);
         MoveEntry& entry = list.entries[list.cursor];

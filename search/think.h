@@ -14,6 +14,7 @@ enum ThinkEvent {
     ThinkFailHigh,       // the aspiration window failed high (after its ThinkNewBest)
     ThinkFailLow,        // the first root move failed low; pvRows[1] is unchanged
     ThinkIterationDone,  // iteration `depth` ended (cut short when timeUp or stopRequested)
+    ThinkRootMove,       // the root move at the root list's cursor is about to be searched
 };
 
 // The search's limits and flags, filled in by whoever starts a search: the
@@ -44,6 +45,8 @@ struct ThinkLimits {
     // After a search (not a book move): may replace the move found in
     // pvRows[1] by another legal root move (playing below full strength).
     void (*chooseMove)(int side) = nullptr;
+    // Root lines to find (MultiPV, search/multipv.h); 1 is the plain search.
+    int32_t multiPv = 1;
 };
 extern ThinkLimits thinkLimits;
 

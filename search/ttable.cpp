@@ -10,6 +10,7 @@
 // entryCount / 4 clears, long before any number is reused.
 #include "search/ttable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,8 +43,15 @@ HashEntry visibleEntry(const HashEntry& e) {
 
 bool tableReady() { return transpositionTable.whiteTable != nullptr; }
 
+// An entry of an earlier search gives way whatever its depth.
+bool keeps(const HashEntry& e, int depth, bool equalKept) {
+    uint64_t d = visibleEntry(e).data;
+    if ((uint32_t)entryAge(d) != transpositionTable.age && entryBound(d) != BoundNone) return false;
+    return equalKept ? entryDepth(d) >= depth : entryDepth(d) > depth;
+}
+
 void writeEntry(HashEntry& e, int depth, Move move, int score, int bound) {
-    e.data = packEntry(depth, move, score, bound);
+    e.data = packEntry(depth, move, score, bound) | ageBits(transpositionTable.age);
     e.key = (position.hashKey & ~indexBits()) | transpositionTable.generation;
 }
 
@@ -98,6 +106,21 @@ void clearTable() {
     t.sweep = (t.sweep + sweepPerClear) & (uint32_t)t.indexMask;
 }
 
+void newSearchAge() { transpositionTable.age = (transpositionTable.age + 1) & 3; }
+
+int tableFullness() {
+    if (!tableReady()) return 0;
+    const int sample = 500;   // slots of each array: 1000 in all
+    int used = 0;
+    for (int i = 0; i < sample && i < transpositionTable.entryCount; i++) {
+        for (const HashEntry* table : {transpositionTable.whiteTable, transpositionTable.blackTable}) {
+            uint64_t d = visibleEntry(table[i]).data;
+            if (entryBound(d) != BoundNone && (uint32_t)entryAge(d) == transpositionTable.age) used++;
+        }
+    }
+    return used * 1000 / (2 * std::min(sample, (int)transpositionTable.entryCount));
+}
+
 void destroyTable() {
     free(transpositionTable.whiteTable);
     free(transpositionTable.blackTable);
@@ -139,7 +162,7 @@ ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* 
 void storeCutoff(int side, int depth, int score) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);
-    if (entryDepth(visibleEntry(e).data) > depth) {
+    if (keeps(e, depth, false)) {
         searchStats.ttCollisions++;
         return;
     }
@@ -149,6 +172,6 @@ void storeCutoff(int side, int depth, int score) {
 void storeResult(int side, int depth, int score, int nodeAlpha, Move move) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);
-    if (entryDepth(visibleEntry(e).data) >= depth) return;
+    if (keeps(e, depth, true)) return;
     writeEntry(e, depth, move, score, score > nodeAlpha ? BoundExact : BoundUpper);
 }

@@ -1,5 +1,6 @@
 // Transposition table: one slot per position and side to move, replaced by
-// depth. Cleared after every input token, in constant time: every probe and
+// depth. The console and xboard modes clear it after every input token, the
+// UCI mode only for a new game; a clear takes constant time: every probe and
 // store sees an entry written before the last clear as an all-zero one.
 #pragma once
 
@@ -9,8 +10,11 @@
 // The key word keeps the position's key above the index bits; the index bits
 // (the slot number, known from where the entry stands) hold the generation
 // the entry was written in. An entry of another generation reads as empty.
+// Bits 60 and 63 of the data word hold the age of the search that wrote it
+// (low and high bit); while the table is cleared before every search it is
+// always the same age, and they stay 0.
 struct HashEntry {
-    uint64_t data;   // depth 0-11, move 12-43, score 44-59, bound 61-62
+    uint64_t data;   // depth 0-11, move 12-43, score 44-59, age bit 0 60, bound 61-62, age bit 1 63
     uint64_t key;
 };
 
@@ -27,6 +31,7 @@ struct TranspositionTable {
     int32_t indexMask;
     uint32_t generation;   // 1..indexMask; 0 marks an entry zeroed outright
     uint32_t sweep;        // next slot the clears zero outright
+    uint32_t age;          // 0..3, the age stores write; see newSearchAge
 };
 extern TranspositionTable transpositionTable;
 
@@ -37,6 +42,13 @@ bool createTable(int sizeMb);
 // that no stale entry is left when a generation number comes round again.
 void clearTable();
 void destroyTable();
+// A search that keeps what earlier ones stored: from now on their entries
+// give way to any store, whatever their depth, but are still probed until
+// then. Four ages come round: an entry four searches old counts as new.
+void newSearchAge();
+// Per mille of the table written by the search of the present age, from a
+// sample of its first slots.
+int tableFullness();
 
 enum ProbeResult { ProbeMiss, ProbeScore, ProbeNoNull };
 
@@ -51,3 +63,5 @@ inline int entryDepth(uint64_t d) { return (int)(d & 0xFFF); }
 inline Move entryMove(uint64_t d) { return (Move)((d >> 12) & 0xFFFFFFFFu); }
 inline int entryScore(uint64_t d) { return (int16_t)((d >> 44) & 0xFFFF); }
 inline int entryBound(uint64_t d) { return (int)((d >> 61) & 3); }
+inline int entryAge(uint64_t d) { return (int)(((d >> 60) & 1) | ((d >> 62) & 2)); }
+inline uint64_t ageBits(uint32_t age) { return ((uint64_t)(age & 1) << 60) | ((uint64_t)(age & 2) << 62); }
