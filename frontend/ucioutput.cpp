@@ -60,13 +60,25 @@ std::vector<Move> rowMoves(const MoveEntry* row, int count) {
     return line;
 }
 
+// Plies a mate line may need past the end of the search's row.
+const int mateCompletionPlies = 11;
+
 // A mate score says a mate was found, not how far away it is: the row of
-// the line holds it. Its moves are played while they are legal: the line to
-// the mate when they end in one, else an empty line.
-std::vector<Move> lineToMate(const MoveEntry* row) {
+// the line holds it, or the table past the row's end, or a small mate
+// search from where the row stops. The line to the mate, else an empty
+// line.
+std::vector<Move> lineToMate(const MoveEntry* row, int last, int score) {
     bool mated = false;
     int count = playablePrefix(row, maxSearchPly + 1, sideToMove, &mated);
-    return mated ? rowMoves(row, count) : std::vector<Move>{};
+    if (mated) return rowMoves(row, count);
+    static MoveEntry extended[maxSearchPly + 1];
+    count = tableExtendedLine(row, last, maxSearchPly + 1, sideToMove, extended, &mated);
+    if (mated) return rowMoves(extended, count);
+    // The row alone, as far as it can be played.
+    count = tableExtendedLine(row, last, playablePrefix(row, last, sideToMove), sideToMove, extended);
+    int attacker = score > 0 ? sideToMove : 1 - sideToMove;
+    int completed = completeMateLine(extended, count, sideToMove, attacker, mateCompletionPlies);
+    return completed > count ? rowMoves(extended, completed) : std::vector<Move>{};
 }
 
 // Long algebraic text with promotion letters: "e2e4 e7e8q".
@@ -94,14 +106,16 @@ std::string scoreText(int score, size_t plies) {
     return text;
 }
 
-// The line to show with a score: for a mate the line to it, when the row
-// reaches it, else the row as far as it can be played from the root.
+// The line to show with a score: for a mate the line to it, when it is
+// found, else the row as far as it can be played from the root, and where
+// that is shorter than the row, the table's moves after it.
 std::vector<Move> shownLine(const MoveEntry* row, int last, int score) {
     if (score >= mateBound || score <= -mateBound) {
-        std::vector<Move> line = lineToMate(row);
+        std::vector<Move> line = lineToMate(row, last, score);
         if (!line.empty()) return line;
     }
-    return rowMoves(row, playablePrefix(row, last, sideToMove));
+    static MoveEntry extended[maxSearchPly + 1];
+    return rowMoves(extended, tableExtendedLine(row, last, last, sideToMove, extended));
 }
 
 // One info line: `multipv` 0 leaves that field out (a single line).

@@ -14,6 +14,22 @@
 // a checkmate.
 int playablePrefix(const MoveEntry* line, int count, int side, bool* mated = nullptr);
 
+// The search's rows end where a table entry ended a node. The line's
+// playable prefix, then the moves the transposition table holds for the
+// positions it leads to, while they are legal, up to `wanted` moves in all
+// (at most maxSearchPly + 1), ending before a position the line has already
+// passed through: written to `out`, their number returned. `mated` as above.
+int tableExtendedLine(const MoveEntry* line, int count, int wanted, int side, MoveEntry* out, bool* mated = nullptr);
+
+// A mate score says that a mate was found, not where: when a line with one
+// stops short of the mate, this finds the rest. From the position after
+// the line's `count` moves (legal in turn, `side` to move at the root), the
+// shortest mate that `attacker` can force within `limit` more plies, against
+// the longest defence, within a bounded effort: appended to the line (which
+// holds maxSearchPly + 1 entries). Returns the new count, or `count` when no
+// mate was found.
+int completeMateLine(MoveEntry* line, int count, int side, int attacker, int limit);
+
 // That prefix as "e2e4 e7e5 " (each move and one space, promotions with
 // their letter) into text, which holds size bytes (6 per move and 1 more).
 void playableLineText(const MoveEntry* line, int count, int side, char* text, int size);

@@ -159,6 +159,12 @@ ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* 
     return ProbeNoNull;
 }
 
+Move tableMove(int side) {
+    if (!tableReady()) return 0;
+    const HashEntry e = visibleEntry(slotOf(side));
+    return e.key == position.hashKey ? entryMove(e.data) : 0;
+}
+
 void storeCutoff(int side, int depth, int score) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);

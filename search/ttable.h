@@ -56,6 +56,9 @@ enum ProbeResult { ProbeMiss, ProbeScore, ProbeNoNull };
 ProbeResult probe(int side, int depth, int alpha, int beta, int searchPly, int* score);
 void storeCutoff(int side, int depth, int score);
 void storeResult(int side, int depth, int score, int nodeAlpha, Move move);
+// The move stored for the current position with `side` to move, whatever
+// its depth; 0 when there is none. Counts nothing, changes nothing.
+Move tableMove(int side);
 
 // Packing helpers, shared with tests.
 uint64_t packEntry(int depth, Move move, int score, int bound);

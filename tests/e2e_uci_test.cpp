@@ -10,6 +10,7 @@
 
 #include "support/engines.h"
 #include "support/runner.h"
+#include "support/uci_dialogue.h"
 
 namespace {
 
@@ -22,89 +23,13 @@ const std::string handshake =
     "option name Ponder type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
 const std::string mateIn3 = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1";
 const std::string matedIn1 = "k7/8/1K6/8/8/8/8/7R b - - 0 1";         // a8b8, then h1h8#
 const std::string middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const std::string& line : linesOf(text))
-        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-    return found;
-}
-
-// One field of an info line ("nodes", "time", "depth", "pv" ...): the word
-// after its name, "" when the line has none.
-std::string field(const std::string& line, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex("(?:^| )" + name + " (\\S+)"))) return "";
-    return m[1];
-}
-
-std::string pvOf(const std::string& line) {
-    size_t at = line.find(" pv ");
-    return at == std::string::npos ? "" : line.substr(at + 4);
-}
-
-const std::string moveWord = "(?:[a-h][1-8]){2}[qrbn]?";
-
-// An info line as GUIs read it.
-bool wellFormedInfo(const std::string& line) {
-    static const std::regex info("info depth \\d+ score (?:cp -?\\d+|mate -?\\d+)(?: lowerbound| upperbound)? time \\d+ "
-                                 "nodes \\d+ nps \\d+(?: pv " + moveWord + "(?: " + moveWord + ")*)?");
-    return std::regex_match(line, info);
-}
-
-// A UCI session on one program, driven line by line.
-struct UciSession {
-    UciSession(const EngineProgram& engine, const std::string& dir, std::vector<std::string> args = {"-h", "1"},
-               std::string home = "")
-        : program(makeRun(engine, dir, std::move(args), home)) {
-        program.send("uci\n");
-        EXPECT_NE(program.waitForOutput("uciok\n"), std::string::npos) << program.output();
-    }
-    static ProgramRun makeRun(const EngineProgram& engine, const std::string& dir, std::vector<std::string> args,
-                              const std::string& home) {
-        ProgramRun run = engineRun(engine, dir);
-        run.args = std::move(args);
-        if (!home.empty()) run.env.push_back({"ORVEKHOME", home});
-        return run;
-    }
-    // Sends the lines and waits for the next complete "bestmove" line;
-    // returns the output from the sending on, "" when none came.
-    std::string untilBestMove(const std::string& lines, int timeoutMs = 60000) {
-        size_t from = program.output().size();
-        program.send(lines);
-        size_t at = program.waitForOutput("bestmove ", from, timeoutMs);
-        if (at == std::string::npos) return "";
-        size_t end = program.waitForOutput("\n", at, timeoutMs);
-        return end == std::string::npos ? "" : program.output().substr(from, end + 1 - from);
-    }
-    InteractiveProgram program;
-};
-
-std::string bestMoveLine(const std::string& out) {
-    std::vector<std::string> lines = linesStarting(out, "bestmove ");
-    return lines.empty() ? "" : lines.back();
-}
-
-std::string bestMove(const std::string& out) { return field(bestMoveLine(out), "bestmove"); }
-
-std::string lastInfo(const std::string& out) {
-    std::vector<std::string> lines = linesStarting(out, "info depth ");
-    return lines.empty() ? "" : lines.back();
-}
 
 // Every line from a search: well-formed info lines, then one bestmove whose
 // move heads the last line and whose ponder move follows it.
@@ -113,7 +38,7 @@ void expectSearchAnswer(const std::string& out) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(linesStarting(out, "bestmove ").size(), 1u) << out;
     for (const std::string& line : lines)
-        if (line.rfind("info depth ", 0) == 0) {
+        if (line.rfind("info ", 0) == 0 && line.rfind("info string ", 0) != 0) {
             EXPECT_TRUE(wellFormedInfo(line)) << line;
         }
     std::string best = bestMoveLine(out);
@@ -185,6 +110,12 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name UCI_Elo value 1500.5", "info string UCI_Elo must be a whole number from 800 to 1850, not '1500.5'\n"},
         {"setoption name UCI_Elo", "info string UCI_Elo must be a whole number from 800 to 1850, not ''\n"},
         {"setoption name UCI_Strength value 1500", "info string unknown option: UCI_Strength\n"},
+        {"setoption name MultiPV value 256", ""},
+        {"setoption name multipv value 1", ""},
+        {"setoption name MultiPV value 0", "info string MultiPV must be a whole number from 1 to 256, not '0'\n"},
+        {"setoption name MultiPV value 257", "info string MultiPV must be a whole number from 1 to 256, not '257'\n"},
+        {"setoption name MultiPV value two", "info string MultiPV must be a whole number from 1 to 256, not 'two'\n"},
+        {"setoption name MultiPV", "info string MultiPV must be a whole number from 1 to 256, not ''\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;
@@ -241,8 +172,9 @@ TEST(Uci, GoDepthGivesTheToolsMoveAndNodeCount) {
             ProgramResult t = runProgram(tool);
             std::smatch m;
             ASSERT_TRUE(std::regex_search(t.out, m, std::regex("\nbestmove (\\S+) score -?\\d+ nodes (\\d+) "))) << t.out;
-            // isready during the search does not disturb it.
-            std::string out = uci.untilBestMove("position " + position + "\ngo depth 5\nisready\n");
+            // isready during the search does not disturb it; the table is
+            // kept from search to search until a new game.
+            std::string out = uci.untilBestMove("ucinewgame\nposition " + position + "\ngo depth 5\nisready\n");
             expectSearchAnswer(out);
             EXPECT_NE(out.find("readyok\n"), std::string::npos);
             EXPECT_EQ(bestMove(out), m[1].str()) << out;
@@ -269,7 +201,7 @@ TEST(Uci, EveryFormOfGoAnswersOnce) {
         {"go wtime 50 btime 50", 50, ""},
         {"go wtime 0 btime 0", 0, ""},
         {"go nodes 20000", 0, ""},
-        {"go mate 2", 0, ""},
+        {"go mate 2 nodes 20000", 0, "info string no mate in 2 found\n"},
         {"go depth 3 nodes many", 0, "info string go: nodes needs a number, not many\n"},
         {"go depth 3 sometime 5", 0, "info string go: unknown parameter sometime\ninfo string go: unknown parameter 5\n"},
         {"go searchmoves h2h3 a2a3 depth 4", 0, ""},
@@ -284,7 +216,7 @@ TEST(Uci, EveryFormOfGoAnswersOnce) {
             std::string out = uci.untilBestMove("position startpos moves d2d4 d7d5\n" + std::string(c.go) + "\n");
             expectSearchAnswer(out);
             if (*c.note) {
-                EXPECT_EQ(out.rfind(c.note, 0), 0u) << out;
+                EXPECT_NE(out.find(c.note), std::string::npos) << out;
             } else {
                 EXPECT_EQ(out.find("info string"), std::string::npos) << out;
             }
@@ -292,7 +224,7 @@ TEST(Uci, EveryFormOfGoAnswersOnce) {
             // after it decided to stop; beyond that, the clock was ignored.
             const long schedulingSlackMs = 100;
             for (const std::string& line : linesStarting(out, "info depth ")) {
-                if (c.clockMs > 0) {
+                if (c.clockMs > 0 && !isCurrMoveLine(line)) {
                     EXPECT_LT(std::stol(field(line, "time")), c.clockMs + schedulingSlackMs) << line;
                 }
             }

@@ -257,3 +257,44 @@ long long refereePerft(const RefereeBoard& b, int depth) {
     }
     return total;
 }
+
+std::string refereeMoveFromSan(const RefereeBoard& b, const std::string& san) {
+    std::string word = san;
+    while (!word.empty() && strchr("+#!?", word.back())) word.pop_back();
+    std::vector<RawMove> legal = legalRawMoves(b);
+    std::string found;
+    int matches = 0;
+    auto take = [&](const RawMove& m) {
+        found = moveName(m);
+        matches++;
+    };
+    if (word == "O-O" || word == "O-O-O" || word == "0-0" || word == "0-0-0") {
+        int toFile = word.size() == 3 ? 6 : 2;
+        for (const RawMove& m : legal)
+            if (toupper(b.squares[m.from]) == 'K' && m.from % 8 == 4 && m.to % 8 == toFile) take(m);
+        return matches == 1 ? found : "";
+    }
+    char piece = !word.empty() && strchr("NBRQK", word[0]) ? word[0] : 'P';
+    if (piece != 'P') word.erase(0, 1);
+    char promotion = 0;
+    size_t equals = word.find('=');
+    if (equals != std::string::npos && equals + 1 < word.size()) {
+        promotion = (char)tolower(word[equals + 1]);
+        word.erase(equals);
+    }
+    if (word.size() < 2) return "";
+    int to = parseSquare(word.c_str() + word.size() - 2);
+    if (to < 0) return "";
+    std::string hints = word.substr(0, word.size() - 2);   // disambiguation and 'x'
+    for (const RawMove& m : legal) {
+        if (m.to != to || toupper(b.squares[m.from]) != piece || m.promotion != promotion) continue;
+        bool fits = true;
+        for (char c : hints) {
+            if (c >= 'a' && c <= 'h') fits = fits && m.from % 8 == c - 'a';
+            else if (c >= '1' && c <= '8') fits = fits && m.from / 8 == c - '1';
+            else if (c != 'x') fits = false;
+        }
+        if (fits) take(m);
+    }
+    return matches == 1 ? found : "";
+}

@@ -26,6 +26,9 @@ std::vector<std::string> refereeLegalMoves(const RefereeBoard& board);
 bool refereeInCheck(const RefereeBoard& board);
 // Plays the move when it is legal; false (board unchanged) when it is not.
 bool refereePlay(RefereeBoard& board, const std::string& move);
+// The legal move a word of standard algebraic notation names ("Nf3",
+// "exd5", "O-O", "e8=Q+"), as "g1f3"; "" when it names none, or more than one.
+std::string refereeMoveFromSan(const RefereeBoard& board, const std::string& san);
 // Number of leading moves of the line that can be played in turn.
 int refereePlayablePrefix(RefereeBoard board, const std::vector<std::string>& line);
 // Leaf count of the legal move tree to the given depth.
