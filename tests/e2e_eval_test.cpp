@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +13,6 @@
 #include <vector>
 
 #include "support/engines.h"
-#include "support/launcher.h"
 #include "support/runner.h"
 
 namespace {
@@ -29,46 +25,17 @@ struct Outcome {
 
 class EvalToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvek-eval-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        // Outputs are captured outside the working directory, so that the
-        // test can also check that the tool writes no files.
-        char capture[] = "/tmp/orvek-eval-out-XXXXXX";
-        ASSERT_NE(mkdtemp(capture), nullptr);
-        captureDir = capture;
-    }
-
-    void TearDown() override {
-        std::string command = "rm -rf '" + scratch + "' '" + captureDir + "'";
-        if (system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << scratch;
-    }
-
     static std::vector<std::string> tools() { return toolPrograms(); }
 
+    // Runs the tool in the scratch directory; its outputs come through pipes,
+    // so that the test can also check that the tool writes no files.
     Outcome run(const std::string& tool, const std::vector<std::string>& args) {
-        std::string outPath = captureDir + "/out", errPath = captureDir + "/err";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0 || chdir(scratch.c_str()) != 0) _exit(126);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<std::string> command = launchCommand(tool);
-            command.insert(command.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outPath), readFile(errPath)};
+        ProgramRun r;
+        r.program = tool;
+        r.args = args;
+        r.workDir = scratch;
+        ProgramResult result = runProgram(r);
+        return {result.exitCode, result.out, result.err};
     }
 
     bool scratchIsEmpty() {
@@ -81,8 +48,8 @@ protected:
         return entries == 0;
     }
 
-    std::string scratch;
-    std::string captureDir;
+    ScratchDir scratchDir;
+    std::string scratch = scratchDir.path;
 };
 
 // "name value" lines; the name may hold spaces, the value is the last number.

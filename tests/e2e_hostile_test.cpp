@@ -222,15 +222,13 @@ TEST(HostileFiles, LogThatCannotBeOpened) {
 // namespace of its own. Exit status 77 when that cannot be arranged here.
 ProgramResult runInReadOnlyDirectory(const std::string& program, const std::string& dir, const std::string& input) {
     ProgramRun run;
-    run.program = "/usr/bin/unshare";
-    run.args = {"-m", "/bin/sh", "-c",
-                "mount --bind \"$0\" \"$0\" 2>/dev/null && mount -o remount,ro,bind \"$0\" \"$0\" 2>/dev/null "
-                "&& cd \"$0\" || exit 77; exec \"$@\"",
-                dir};
-    for (const std::string& word : launchCommand(program)) run.args.push_back(word);
-    run.args.insert(run.args.end(), {"-h", "1"});
+    run.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                   "mount --bind \"$0\" \"$0\" 2>/dev/null && mount -o remount,ro,bind \"$0\" \"$0\" 2>/dev/null "
+                   "&& cd \"$0\" || exit 77; exec \"$@\"",
+                   dir};
+    run.program = program;
+    run.args = {"-h", "1"};
     run.input = input;
-    run.timeoutMs = launchTimeout(program, run.timeoutMs);
     return runProgram(run);
 }
 

@@ -29,7 +29,6 @@ std::string installInto(const std::string& prefix) {
     ProgramRun run;
     run.program = ORVEK_CMAKE_COMMAND;
     run.args = {"--install", ORVEK_BINARY_DIR, "--prefix", prefix};
-    run.direct = true;
     ProgramResult r = runProgram(run);
     return r.exitCode == 0 ? "" : "cmake --install failed: " + r.out + r.err;
 }
@@ -185,7 +184,6 @@ TEST(InstalledEngine, ManualPagesAndLinks) {
         ProgramRun run;
         run.program = "/bin/sh";
         run.args = {"-c", std::string("gzip -dc '") + man + page + ".6.gz'"};
-        run.direct = true;
         ProgramResult r = runProgram(run);
         EXPECT_EQ(r.exitCode, 0) << page;
         EXPECT_EQ(r.out, readFile(std::string(ORVEK_SOURCE_DIR) + "/doc/man/" + page + ".6")) << page;

@@ -20,7 +20,6 @@ ProgramResult shell(const std::string& command) {
     ProgramRun run;
     run.program = "/bin/sh";
     run.args = {"-c", command};
-    run.direct = true;
     run.timeoutMs = 300000;
     return runProgram(run);
 }

@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "support/engines.h"
-#include "support/launcher.h"
 #include "support/runner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -128,29 +125,12 @@ struct ReaderlessEngine {
     ReaderlessEngine(const EngineProgram& engine, const ScratchDir& dir, bool ignorePipeSignal) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; e++)
-            if (strncmp(*e, "ORVEKHOME=", 10) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        std::vector<std::string> command = launchCommand(engine.path);
-        command.insert(command.end(), {"-h", "1"});
-        std::vector<char*> argv;
-        for (std::string& a : command) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
+        int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ProgramRun run = engineRun(engine, dir.path);
+        run.ignorePipeSignal = ignorePipeSignal;
         signal(SIGPIPE, SIG_IGN);   // the test's own writes to a dead engine
-        pid = fork();
-        if (pid == 0) {
-            int nowhere = open("/dev/null", O_WRONLY);
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(nowhere, 2);
-            signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
-            if (chdir(dir.path.c_str()) != 0) _exit(126);
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        pid = spawnProgram(run, in[0], out[1], nowhere);
+        close(nowhere);
         close(in[0]);
         close(out[1]);
         inFd = in[1];

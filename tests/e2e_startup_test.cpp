@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "support/engines.h"
+#include "support/launcher.h"
 #include "support/runner.h"
 
 namespace {
@@ -55,17 +56,26 @@ TEST(Startup, TableThatCannotBeAllocated) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer cannot run under a small address-space limit";
 #endif
+    // 300 MB of address space leave no room for a table of 1 GiB: natively
+    // the program's own limit, under qemu its guest address space.
+    std::string skipped;
     for (const EngineProgram& engine : enginePrograms()) {
+        if (!addressSpaceLimitable(engine.path)) {
+            skipped += engine.name + " (its emulator " + launcher32().emulator + " takes no address-space limit) ";
+            continue;
+        }
         ScratchDir dir;
         ProgramRun run;
-        run.program = "/bin/sh";
-        run.args = {"-c", "ulimit -v 300000 && exec \"$0\" -h 1024", engine.path};
+        run.program = engine.path;
+        run.args = {"-h", "1024"};
+        run.addressSpaceKb = 300000;
         run.input = "quit\n";
         run.workDir = dir.path;
         ProgramResult r = runProgram(run);
         EXPECT_EQ(r.out, std::string(engineBanner) + badTable) << engine.name;
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 1) << engine.name << ": " << r.err;
     }
+    if (!skipped.empty()) GTEST_SKIP() << "not run: " << skipped;
 }
 
 TEST(Startup, ConsolePromptsFollowTheGame) {

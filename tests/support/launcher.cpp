@@ -4,6 +4,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/runner.h"
@@ -14,9 +16,9 @@ namespace {
 // (no emulator given) or under the emulator.
 bool tool32Runs(const std::string& emulator) {
     ProgramRun run;
-    run.program = emulator.empty() ? ORVEK_TOOL32_PATH : emulator;
-    if (!emulator.empty()) run.args.push_back(ORVEK_TOOL32_PATH);
-    run.args.insert(run.args.end(), {"perft", "1"});
+    if (!emulator.empty()) run.wrapper = {emulator};
+    run.program = ORVEK_TOOL32_PATH;
+    run.args = {"perft", "1"};
     run.direct = true;
     ProgramResult r = runProgram(run);
     return r.exitCode == 0 && r.out.find("nodes 20\n") != std::string::npos;
@@ -79,6 +81,8 @@ const Launcher32& launcher32() {
 }
 
 bool isProgram32(const std::string& path) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::ifstream file(path, std::ios::binary);
     char header[5] = {};
     file.read(header, sizeof header);
@@ -86,10 +90,45 @@ bool isProgram32(const std::string& path) {
            header[4] == 1;   // ELFCLASS32
 }
 
-std::vector<std::string> launchCommand(const std::string& program) {
-    if (isProgram32(program) && launcher32().mode == Launcher32::emulated)
-        return {launcher32().emulator, program};
-    return {program};
+namespace {
+
+bool emulated(const std::string& program) {
+    return isProgram32(program) && launcher32().mode == Launcher32::emulated;
+}
+
+bool emulatorIsQemu() {
+    const std::string& e = launcher32().emulator;
+    return e.compare(e.rfind('/') + 1, 5, "qemu-") == 0;
+}
+
+// The 32-bit programs of this build, whose paths may also hide in a word.
+std::vector<std::string> programs32() {
+    std::vector<std::string> paths;
+    for (const char* path : {ORVEK32_PATH, ORVEK_TOOL32_PATH})
+        if (*path) paths.push_back(path);
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> launchCommand(const std::string& program, long addressSpaceKb) {
+    if (!emulated(program)) return {program};
+    if (addressSpaceKb > 0 && emulatorIsQemu())
+        return {launcher32().emulator, "-R", std::to_string(addressSpaceKb) + "k", program};
+    return {launcher32().emulator, program};
+}
+
+bool addressSpaceLimitable(const std::string& program) { return !emulated(program) || emulatorIsQemu(); }
+
+void refuseLaunchBypass(const std::vector<std::string>& command, size_t launched) {
+    for (size_t i = 0; i < command.size(); i++) {
+        if (i == launched) continue;
+        bool names32 = isProgram32(command[i]);
+        for (const std::string& path : programs32()) names32 = names32 || command[i].find(path) != std::string::npos;
+        if (names32)
+            throw std::logic_error("'" + command[i] + "' would start a 32-bit program past the launcher, which "
+                                   "fails on kernels that refuse 32-bit code: start it as the run's program");
+    }
 }
 
 int launchTimeout(const std::string& program, int ms) {

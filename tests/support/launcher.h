@@ -4,6 +4,11 @@
 // in the build directory, and every start of a 32-bit program goes through
 // launchCommand. ORVEK_RUN32 forces the way: "native", or an emulator's name
 // or path (e.g. ORVEK_RUN32=qemu-i386).
+//
+// A start past the launcher works where the kernel runs 32-bit code and fails
+// where it does not, so it is refused on every machine: the runner checks
+// each command it starts (refuseLaunchBypass), and the program_starts test
+// keeps process starts in the runner and direct starts in the probe.
 #pragma once
 
 #include <string>
@@ -26,8 +31,17 @@ std::string launcher32File();
 bool isProgram32(const std::string& path);
 // The command line that starts `program`: the emulator first for an emulated
 // 32-bit program. A 32-bit program that cannot run here is started as it is
-// (and fails); tests avoid that through the lists below.
-std::vector<std::string> launchCommand(const std::string& program);
+// (and fails); tests avoid that through the lists below. An address-space
+// limit (KiB, 0 for none) becomes the emulator's guest address space;
+// natively the runner sets it as the program's own limit.
+std::vector<std::string> launchCommand(const std::string& program, long addressSpaceKb = 0);
+// Whether an address-space limit can be laid on `program` here: always
+// natively, under an emulator only when it is qemu (its -R option).
+bool addressSpaceLimitable(const std::string& program);
+// Throws std::logic_error when `command` names a 32-bit program (its path,
+// alone or inside a word such as a shell script) anywhere but at index
+// `launched`, the program that launchCommand put there.
+void refuseLaunchBypass(const std::vector<std::string>& command, size_t launched);
 // A time limit for `program`: emulated programs get ten times as long.
 int launchTimeout(const std::string& program, int ms);
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,27 +44,48 @@ std::vector<std::string> childEnvironment(const ProgramRun& run) {
     return env;
 }
 
-// Forks and executes the program with the three given descriptors as its
+// The whole command line that starts the run: wrapper, launch command,
+// arguments. Refuses (throws) a command that would start a 32-bit program
+// past the launcher.
+struct Command {
+    std::vector<std::string> words;
+    rlim_t limitBytes = 0;   // the program's own address-space limit, 0: none
+};
+
+Command commandFor(const ProgramRun& run) {
+    std::vector<std::string> launch = run.direct ? std::vector<std::string>{run.program}
+                                                 : launchCommand(run.program, run.addressSpaceKb);
+    Command c;
+    c.words = run.wrapper;
+    size_t launched = c.words.size() + launch.size() - 1;
+    c.words.insert(c.words.end(), launch.begin(), launch.end());
+    c.words.insert(c.words.end(), run.args.begin(), run.args.end());
+    refuseLaunchBypass(c.words, launched);
+    // Under an emulator the limit is its guest space, in the launch command.
+    if (run.addressSpaceKb > 0 && launch.size() == 1) c.limitBytes = (rlim_t)run.addressSpaceKb * 1024;
+    return c;
+}
+
+// Forks and executes the command with the three given descriptors as its
 // standard streams. Returns the child's pid.
-int spawn(const ProgramRun& run, int in, int out, int err) {
+int spawn(const ProgramRun& run, const Command& command, int in, int out, int err) {
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> env = childEnvironment(run);
-    std::vector<std::string> command = run.direct ? std::vector<std::string>{run.program}
-                                                  : launchCommand(run.program);
-    command.insert(command.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv, envp;
-    for (auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : command.words) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    rlimit limit = {command.limitBytes, command.limitBytes};
     int pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        signal(SIGPIPE, SIG_DFL);
+        signal(SIGPIPE, run.ignorePipeSignal ? SIG_IGN : SIG_DFL);
         if (!run.workDir.empty() && chdir(run.workDir.c_str()) != 0) _exit(126);
+        if (command.limitBytes && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         if (run.unprivileged && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 ||
                                                   setuid(nobodyId) != 0))
             _exit(126);
@@ -92,7 +114,12 @@ void drain(int& fd, std::string& text) {
 
 }  // namespace
 
+int spawnProgram(const ProgramRun& run, int in, int out, int err) {
+    return spawn(run, commandFor(run), in, out, err);
+}
+
 ProgramResult runProgram(const ProgramRun& run) {
+    Command command = commandFor(run);
     int in[2], out[2], err[2];
     makePipe(in);
     makePipe(out);
@@ -108,7 +135,7 @@ ProgramResult runProgram(const ProgramRun& run) {
         written += (size_t)n;
     }
     ProgramResult result;
-    int pid = spawn(run, in[0], out[1], err[1]);
+    int pid = spawn(run, command, in[0], out[1], err[1]);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -156,11 +183,12 @@ ProgramResult runProgram(const ProgramRun& run) {
 }
 
 InteractiveProgram::InteractiveProgram(const ProgramRun& run) {
+    Command command = commandFor(run);
     int in[2], out[2], err[2];
     makePipe(in);
     makePipe(out);
     makePipe(err);
-    pid_ = spawn(run, in[0], out[1], err[1]);
+    pid_ = spawn(run, command, in[0], out[1], err[1]);
     if (!run.direct) timeScale_ = launchTimeout(run.program, 1);
     close(in[0]);
     close(out[1]);

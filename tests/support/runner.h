@@ -17,11 +17,20 @@ struct ProgramRun {
     // removed first.
     std::vector<std::pair<std::string, std::string>> env;
     int timeoutMs = 60000;  // ten times as long for an emulated program
-    // Start `program` itself, never through the 32-bit launcher.
+    // Words before the program's own launch command: a command that runs the
+    // rest of its command line itself (e.g. unshare -m sh -c '... exec "$@"').
+    std::vector<std::string> wrapper;
+    // The program's address space in KiB (0: no limit): its own limit when it
+    // runs natively, the emulator's guest address space when it is emulated.
+    long addressSpaceKb = 0;
+    // Start `program` itself, not through the 32-bit launcher: for the
+    // launcher's own probe only (the program_starts check keeps it there).
     bool direct = false;
     // When the tests run as root, run the program as the unprivileged user
     // nobody, for whom permissions hold.
     bool unprivileged = false;
+    // The program starts with SIGPIPE ignored instead of its default action.
+    bool ignorePipeSignal = false;
 };
 
 // Whether user nobody can run the program at path: it and every directory on
@@ -39,6 +48,11 @@ struct ProgramResult {
 // Runs to the end, with all of `input` waiting in a pipe on standard input
 // (closed after it) so that the program sees the same input at every run.
 ProgramResult runProgram(const ProgramRun& run);
+
+// Starts the run with the given descriptors as its standard streams (the
+// input, wrapper and timeout are the caller's business) and returns its pid:
+// for tests that handle the pipes themselves.
+int spawnProgram(const ProgramRun& run, int in, int out, int err);
 
 // A program driven step by step through a pipe, for tests that must send
 // input while it works.
