@@ -1,12 +1,17 @@
-// MultiPV root search: the lines one after the other, each over the root
-// moves that no earlier line took, with the aspiration window and the one
-// second search of the plain root search.
+// MultiPV root search: one pass over the root moves per iteration. The
+// moves of the last iteration's lines come first and are searched with the
+// full window until N lines stand; every other move is first tried with a
+// null window at the score of the N-th line and searched in full only when
+// it beats it, taking that line's place.
 #include "search/multipv.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "search/pvsearch.h"
+#include "search/quiesce.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -17,92 +22,117 @@ namespace {
 
 const int infinity = 32767;
 const int aspiration = 40;
-// Marks the best line's score before a line's search: still there after
-// it, no root move raised alpha.
-const int32_t noScore = INT32_MIN;
 
 MoveList& rootList() { return position.moveLists[1]; }
 
-void loadRow(const RootLine& line) {
-    memcpy(pvRows[1], line.row, sizeof line.row);
-    pvLast[1] = line.last;
+bool cutShort() { return stopRequested || (timeUp && !thinkLimits.analysis); }
+
+// The iteration's lines so far, best first.
+RootLine found[largestMultiPv];
+int foundCount;
+
+// Every 256 nodes, as the plain root search does.
+void poll() {
+    if (((uint32_t)searchStats.nodeCount & 255) != 255) return;
+    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
+    if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
 }
 
-void saveRow(RootLine& line) {
-    memcpy(line.row, pvRows[1], sizeof line.row);
-    line.last = pvLast[1];
-}
-
-// Root search of line k over the root list from entry k on; returns
-// rootSearch's value, the window in root_alpha and root_beta.
-int searchLine(int k, int d, int side, int previous) {
-    MoveList& list = rootList();
-    list.cursor = k - 1;
-    root_alpha = d < 2 ? -infinity : previous - aspiration;
-    root_beta = d < 2 ? infinity : previous + aspiration;
-    int v = rootSearch(d, side, root_alpha, root_beta);
-    if (k == 0) root_score = v;   // the clock's extension watches the best line
-    if (v >= root_beta) {
-        // Again from the move that failed high.
-        root_alpha = root_beta - 1;
-        root_beta = infinity;
-        list.cursor--;
-        v = rootSearch(d, side, root_alpha, root_beta);
-    } else if (v <= root_alpha && !timeUp && !stopRequested) {
-        root_alpha = -infinity;
-        list.cursor = k - 1;
-        v = rootSearch(d, side, root_alpha, root_beta);
-    }
-    if (k == 0) root_score = v;
+// The root move at `i` searched in the window (alpha, beta); the window is
+// also the root window the principal-variation nodes below recognise.
+int searchRootMove(int i, int d, int side, int alpha, int beta) {
+    MoveEntry& entry = rootList().entries[i];
+    searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
+    makeMove(1, entry, side);
+    position.searchLine[1] = entry;
+    bool check = attackedBy(kingSquare(!side), side) != 0;
+    position.inCheckAt[2] = check;
+    int newDepth = d - 1 + (check ? 1 : 0);
+    root_alpha = alpha;
+    root_beta = beta;
+    int v = newDepth > 0 ? -search(newDepth, 2, !side, -beta, -alpha, true) : -quiesce(2, !side, -beta, -alpha);
+    entry.score = v;
+    position.searchLine[1].score = v;
+    unmakeMove(entry, side);
     return v;
 }
 
-// Brings the root entry holding `move` from index k on to index k, the
-// entries between moving one place down; false when none from k on holds it.
-bool bringToFront(int k, Move move) {
-    MoveList& list = rootList();
-    for (int i = k; i < list.count; i++) {
-        if (list.entries[i].move != move) continue;
-        MoveEntry found = list.entries[i];
-        for (int j = i; j > k; j--) list.entries[j] = list.entries[j - 1];
-        list.entries[k] = found;
-        return true;
+// The move just searched enters the lines with score v: its line is
+// searchLine[1] followed by the row below it.
+void enterLine(int d, int v) {
+    extendPvRow(1);
+    pvRows[1][0].score = v;
+    int at = std::min(foundCount, rootLines.count - 1);
+    while (at > 0 && found[at - 1].row[0].score < v) {
+        if (at < rootLines.count) found[at] = found[at - 1];
+        at--;
     }
-    return false;
+    RootLine& line = found[at];
+    memcpy(line.row, pvRows[1], sizeof line.row);
+    line.last = d;
+    line.depth = d;
+    line.bound = LineExact;
+    if (foundCount < rootLines.count) foundCount++;
+    root_score = found[0].row[0].score;   // the clock's extension watches the best line
 }
 
-void searchOneLine(int k, int d, int side) {
-    RootLine& line = rootLines.lines[k];
-    rootLines.current = k;
-    loadRow(line);
-    int32_t previous = line.row[0].score;
-    pvRows[1][0].score = noScore;
-    int v = searchLine(k, d, side, previous);
-    if (pvRows[1][0].score != noScore) {
-        saveRow(line);
-        line.depth = d;
-        int score = line.row[0].score;
-        line.bound = score >= root_beta ? LineLower : v <= root_alpha ? LineUpper : LineExact;
+const RootLine* lineOf(Move move, const RootLine* lines, int count) {
+    for (int k = 0; k < count; k++)
+        if (lines[k].row[0].move == move) return &lines[k];
+    return nullptr;
+}
+
+bool headsALine(Move move, const RootLine* lines, int count) { return lineOf(move, lines, count) != nullptr; }
+
+// The exact score of the root move at `i`: in a window around the score of
+// its line of the last iteration when it had one, else in the full window.
+int exactScore(int i, int d, int side) {
+    const RootLine* last = lineOf(rootList().entries[i].move, rootLines.lines, rootLines.count);
+    if (!last || last->depth <= 0 || d < 2) return searchRootMove(i, d, side, -infinity, infinity);
+    int low = last->row[0].score - aspiration, high = last->row[0].score + aspiration;
+    int v = searchRootMove(i, d, side, low, high);
+    if (cutShort()) return v;
+    if (v <= low) return searchRootMove(i, d, side, -infinity, low + 1);
+    if (v >= high) return searchRootMove(i, d, side, high - 1, infinity);
+    return v;
+}
+
+// After an iteration cut short: the lines of moves it had no time for keep
+// their last values, beside the ones it found.
+void keepUnsearched(int searched) {
+    const MoveList& list = rootList();
+    for (int k = 0; k < rootLines.count; k++) {
+        const RootLine& old = rootLines.lines[k];
+        if (old.depth <= 0 || headsALine(old.row[0].move, found, foundCount)) continue;
+        bool reached = false;
+        for (int i = 0; i < searched && !reached; i++) reached = list.entries[i].move == old.row[0].move;
+        if (reached) continue;
+        int at;
+        if (foundCount < rootLines.count)
+            at = foundCount++;
+        else if (found[rootLines.count - 1].row[0].score < old.row[0].score)
+            at = rootLines.count - 1;
+        else
+            continue;
+        found[at] = old;
+        for (; at > 0 && found[at - 1].row[0].score < found[at].row[0].score; at--) std::swap(found[at], found[at - 1]);
     }
-    // A line whose search was cut before it found anything keeps its last
-    // iteration's move, unless an earlier line has taken that move since.
-    if (!bringToFront(k, line.row[0].move)) line.depth = 0;
-    rootList().entries[k].score = line.row[0].score;
 }
 
-// Shown lines first, then by score; equal ones keep their order.
-bool before(const RootLine& a, const RootLine& b) {
-    if ((a.depth > 0) != (b.depth > 0)) return a.depth > 0;
-    return a.row[0].score > b.row[0].score;
-}
-
-void sortLines() {
+// The root list with the lines' moves at its front, in the lines' order.
+void linesToFront() {
     MoveList& list = rootList();
-    for (int i = 1; i < rootLines.count; i++)
-        for (int j = i; j > 0 && before(rootLines.lines[j], rootLines.lines[j - 1]); j--) {
-            std::swap(rootLines.lines[j], rootLines.lines[j - 1]);
-            std::swap(list.entries[j], list.entries[j - 1]);
+    for (int k = 0; k < rootLines.count; k++) {
+        if (rootLines.lines[k].depth <= 0) continue;
+        for (int i = k; i < list.count; i++) {
+            if (list.entries[i].move != rootLines.lines[k].row[0].move) continue;
+            MoveEntry entry = list.entries[i];
+            for (int j = i; j > k; j--) list.entries[j] = list.entries[j - 1];
+            list.entries[k] = entry;
+            list.entries[k].score = rootLines.lines[k].row[0].score;
+            break;
         }
+    }
 }
 
 }  // namespace
@@ -122,8 +152,35 @@ void startRootLines(int wanted) {
 }
 
 void iterateRootLines(int d, int side) {
-    for (int k = 0; k < rootLines.count; k++) searchOneLine(k, d, side);
-    sortLines();
-    loadRow(rootLines.lines[0]);
+    MoveList& list = rootList();
+    foundCount = 0;
+    int searched = 0;
+    for (int i = 0; i < list.count; i++, searched++) {
+        poll();
+        if (cutShort()) break;
+        list.cursor = i;
+        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, d);
+        int v;
+        if (foundCount < rootLines.count) {
+            v = exactScore(i, d, side);
+        } else {
+            int bound = found[rootLines.count - 1].row[0].score;
+            v = searchRootMove(i, d, side, bound, bound + 1);
+            if (cutShort()) break;
+            if (v <= bound) continue;
+            v = searchRootMove(i, d, side, bound, infinity);
+        }
+        // A search cut short returns no value.
+        if (cutShort()) break;
+        rootLines.current = i;
+        enterLine(d, v);
+    }
+    if (searched < list.count) keepUnsearched(searched);
+    for (int k = 0; k < foundCount; k++) rootLines.lines[k] = found[k];
+    // Lines not found again (only when cut short) are not shown.
+    for (int k = foundCount; k < rootLines.count; k++) rootLines.lines[k].depth = 0;
+    linesToFront();
+    memcpy(pvRows[1], rootLines.lines[0].row, sizeof rootLines.lines[0].row);
+    pvLast[1] = rootLines.lines[0].last;
     root_score = rootLines.lines[0].row[0].score;
 }
