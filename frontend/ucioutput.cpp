@@ -136,10 +136,6 @@ void sendLine(int depth, int multipv, const MoveEntry* row, int last, int score,
 // The best line, with `score` (a fail low shows the bound, not the line's).
 void sendInfo(int depth, int score, const char* bound) { sendLine(depth, 0, pvRows[1], pvLast[1], score, bound); }
 
-const char* lineBoundText(int bound) {
-    return bound == LineLower ? " lowerbound" : bound == LineUpper ? " upperbound" : "";
-}
-
 // Every line found so far, best first, each with its own depth; false
 // when there was none yet.
 bool sendLines() {
@@ -147,7 +143,7 @@ bool sendLines() {
     for (int k = 0; k < rootLines.count; k++) {
         const RootLine& line = rootLines.lines[k];
         if (line.depth <= 0) continue;
-        sendLine(line.depth, k + 1, line.row, line.last, line.row[0].score, lineBoundText(line.bound));
+        sendLine(line.depth, k + 1, line.row, line.last, line.row[0].score, "");
         sent = true;
     }
     return sent;

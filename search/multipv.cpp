@@ -71,7 +71,6 @@ void enterLine(int d, int v) {
     memcpy(line.row, pvRows[1], sizeof line.row);
     line.last = d;
     line.depth = d;
-    line.bound = LineExact;
     if (foundCount < rootLines.count) foundCount++;
     root_score = found[0].row[0].score;   // the clock's extension watches the best line
 }
@@ -140,14 +139,12 @@ void linesToFront() {
 void startRootLines(int wanted) {
     const MoveList& list = rootList();
     rootLines.count = std::max(1, std::min({wanted, largestMultiPv, list.count}));
-    rootLines.current = 0;
     for (int k = 0; k < rootLines.count; k++) {
         RootLine& line = rootLines.lines[k];
         memset(line.row, 0, sizeof line.row);
         line.row[0] = MoveEntry{list.entries[k].move, 0};
         line.last = 1;
         line.depth = 0;
-        line.bound = LineExact;
     }
 }
 
@@ -172,7 +169,6 @@ void iterateRootLines(int d, int side) {
         }
         // A search cut short returns no value.
         if (cutShort()) break;
-        rootLines.current = i;
         enterLine(d, v);
     }
     if (searched < list.count) keepUnsearched(searched);

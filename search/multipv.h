@@ -14,20 +14,17 @@
 // More lines than a position has legal moves (218 at most) are never needed.
 const int largestMultiPv = 256;
 
-enum LineBound { LineExact, LineLower, LineUpper };
-
 struct RootLine {
     MoveEntry row[maxSearchPly + 1];   // as pvRows[1]: the line, its score in entry 0
     int32_t last;                      // as pvLast[1]
     int32_t depth;                     // iteration that gave the line; 0: none yet, not shown
-    int32_t bound;                     // a LineBound: whether the score only bounds the true one
 };
 
-// The lines of the search under way, best first after each iteration. The
-// root list holds their first moves in the same order at its front.
+// The lines of the search under way, best first after each iteration, each
+// with an exact score. The root list holds their first moves in the same
+// order at its front.
 struct RootLines {
     int32_t count;     // lines searched: the wanted number, at most the root moves
-    int32_t current;   // root list index of the move that last entered the lines
     RootLine lines[largestMultiPv];
 };
 extern RootLines rootLines;
