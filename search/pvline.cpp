@@ -203,8 +203,9 @@ int completeMateLine(MoveEntry* line, int count, int side, int attacker, int lim
     }
     mateSearch.attacker = attacker;
     mateSearch.nodesLeft = mateSearchBudget;
-    // The shortest mate: the attacker mates on its own moves only.
-    int plies = side == attacker ? 1 : 2;
+    // The shortest mate: the attacker mates on its own moves only (after 0
+    // plies when the defender is mated already).
+    int plies = side == attacker ? 1 : 0;
     bool found = false;
     for (; plies <= limit && mateSearch.nodesLeft > 0; plies += 2)
         if ((found = matesWithin(side, plies, 0))) break;
@@ -215,6 +216,7 @@ int completeMateLine(MoveEntry* line, int count, int side, int attacker, int lim
         for (int left = plies; left > 0; left--) {
             MoveList& list = mateSearch.lists[0];
             generateLegalMoves(1, side, list);
+            if (list.count == 0) break;
             MoveEntry chosen = list.entries[0];
             for (int i = 0; i < list.count; i++) {
                 GameStep step{list.entries[i], {}, {}};
