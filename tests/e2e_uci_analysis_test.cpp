@@ -293,14 +293,24 @@ TEST(UciAnalysis, GoMateSearchesUntilAMateIsFound) {
             }
             expectLegal(out, c.position);
         }
+        // The search scores every mate alike, and with four lines its line
+        // here lets White give up a move early; the count is the forced one.
+        std::string out = uci.untilBestMove("setoption name MultiPV value 4\nposition fen " + mateIn3 + "\ngo mate 2\n");
+        EXPECT_NE(out.find("info string mate in 3 found, none in 2 or fewer\nbestmove f8c5 ponder d4c5\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(scoreOf(lineBlocks(out).back()[0]), "mate 3") << out;
         // No mate to find: the search goes on past any depth a mate in 1
         // needs, until the GUI stops it.
         InteractiveProgram& p = uci.program;
         size_t from = p.output().size();
+        p.send("setoption name MultiPV value 1\nisready\n");
+        ASSERT_NE(p.waitForOutput("readyok\n", from), std::string::npos);
+        from = p.output().size();
         p.send("position fen " + middlegame + "\ngo mate 1\n");
         ASSERT_NE(p.waitForOutput("info depth 6 ", from), std::string::npos) << p.output().substr(from);
         EXPECT_EQ(p.output().find("bestmove", from), std::string::npos);
-        std::string out = uci.untilBestMove("stop\n", 5000);
+        out = uci.untilBestMove("stop\n", 5000);
         EXPECT_NE(out.find("info string no mate in 1 found\nbestmove "), std::string::npos) << out;
         p.send("quit\n");
         EXPECT_EQ(p.finish().exitCode, 0);
