@@ -17,7 +17,7 @@ positions=$(grep -a "Adapter->Engine: position\|Adapter->Engine: ucinewgame" "$l
     /^position/ { if (NF < last) n++; last = NF }
     n < games { print }')
 for mode in kept emptied; do
-  coproc E { "$engine" 2>/dev/null; }
+  coproc E { "$engine" -log off 2>/dev/null; }   # no debug log in the working directory
   printf 'uci\nsetoption name Hash value 32\n' >&"${E[1]}"
   total=0 searches=0 start=$(date +%s%N)
   while IFS= read -r line; do
