@@ -71,6 +71,20 @@ ProgramResult runIn(const std::string& dir, const std::string& program, const st
     return runProgram(run);
 }
 
+// The full bench takes minutes under the sanitizers; there the 64-bit
+// engine is checked at a smaller depth only (orvek32 is never sanitized).
+#ifdef ORVEK_SANITIZED_BUILD
+const bool sanitizedBuild = true;
+#else
+const bool sanitizedBuild = false;
+#endif
+
+// The tool's total node count ("nodes N").
+long long toolNodes(const std::string& output) {
+    std::smatch m;
+    return std::regex_search(output, m, std::regex("\nnodes (\\d+)\n")) ? std::stoll(m[1]) : -1;
+}
+
 TEST(BenchE2E, TheEngineRunsTheToolsBenchAndEndsAsFrameworksRead) {
     ScratchDir dir;
     // A key file of other keys in the working directory: the bench keeps
@@ -80,18 +94,28 @@ TEST(BenchE2E, TheEngineRunsTheToolsBenchAndEndsAsFrameworksRead) {
     std::vector<EngineProgram> engines = enginePrograms();
     for (size_t i = 0; i < engines.size(); i++) {
         SCOPED_TRACE(engines[i].name);
-        ProgramResult engine = runIn(dir.path, engines[i].path, {"bench"});
-        ASSERT_EQ(engine.exitCode, 0) << engine.err;
-        BenchFigures figures = openBenchReading(engine.out);
-        EXPECT_EQ(figures.bench, signature) << engine.out;
-        EXPECT_GT(figures.nps, 0);
-        std::string last = engine.out.substr(engine.out.rfind('\n', engine.out.size() - 2) + 1);
-        EXPECT_TRUE(std::regex_match(last, std::regex(std::to_string(signature) + " nodes [0-9]+ nps\n"))) << last;
-        // The same positions, nodes and moves as the tool's, at another
-        // depth and table size too.
-        ProgramResult tool = runIn(dir.path, tools[i], {"bench"});
-        EXPECT_EQ(positionLines(engine.out), positionLines(tool.out));
-        EXPECT_EQ(positionLines(runIn(dir.path, engines[i].path, {"bench", "4", "1"}).out).size(), 30u);
+        if (!(sanitizedBuild && engines[i].name == "orvek64")) {
+            ProgramResult engine = runIn(dir.path, engines[i].path, {"bench"});
+            ASSERT_EQ(engine.exitCode, 0) << engine.err;
+            BenchFigures figures = openBenchReading(engine.out);
+            EXPECT_EQ(figures.bench, signature) << engine.out;
+            EXPECT_GT(figures.nps, 0);
+            std::string last = engine.out.substr(engine.out.rfind('\n', engine.out.size() - 2) + 1);
+            EXPECT_TRUE(std::regex_match(last, std::regex(std::to_string(signature) + " nodes [0-9]+ nps\n")))
+                << last;
+            EXPECT_EQ(positionLines(engine.out).size(), 30u);
+        }
+        // The same positions, nodes and moves as the tool's, and the total
+        // as the frameworks read it, at a smaller depth and at two table sizes.
+        ProgramResult tool = runIn(dir.path, tools[i], {"bench", "4"});
+        for (const char* hash : {"16", "1"}) {
+            ProgramResult engine = runIn(dir.path, engines[i].path, {"bench", "4", hash});
+            ASSERT_EQ(engine.exitCode, 0) << engine.err;
+            EXPECT_EQ(positionLines(engine.out).size(), 30u);
+            if (std::string(hash) != "16") continue;
+            EXPECT_EQ(positionLines(engine.out), positionLines(tool.out));
+            EXPECT_EQ(openBenchReading(engine.out).bench, toolNodes(tool.out));
+        }
     }
 }
 
