@@ -28,6 +28,9 @@ install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchm
 # headless; in UCI mode through xboard's polyglot adapter. The package tests
 # need Debian's packaging tools and lintian.
 [ "${1:-play}" = test ] && install_missing OPTIONAL xboard xvfb xauth fairymax polyglot
+# The Polyglot book and EPD tests compare with Debian's GNU Chess book and
+# run the same suite on Stockfish.
+[ "${1:-play}" = test ] && install_missing OPTIONAL gnuchess-book stockfish git
 [ "${1:-play}" = test ] && install_missing OPTIONAL dpkg-dev lintian
 [ "${1:-play}" = package ] && install_missing REQUIRED dpkg-dev && install_missing OPTIONAL lintian
 

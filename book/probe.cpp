@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "book/book.h"
 #include "book/bookdir.h"
+#include "book/polyglot.h"
 #include "platform/log.h"
 
 OpeningBook openingBook;
@@ -186,6 +187,7 @@ static void sortCandidates(int n) {
 }
 
 bool probeBook(int side, MoveList& rootMoves, MoveEntry& chosen) {
+    if (polyglotBookActive()) return probePolyglot(side, rootMoves, chosen);
     if (!bookLoaded || position.bookMissCount >= maxBookMisses) return false;
     int n = rootMoves.count;
     if (n > moveListSize) n = moveListSize;
@@ -197,7 +199,11 @@ bool probeBook(int side, MoveList& rootMoves, MoveEntry& chosen) {
         entry.score = weight;
         sum += weight;
     }
-    if (sum <= 0) return false;
+    return chooseBookMove(rootMoves, n, sum, false, chosen);
+}
+
+bool chooseBookMove(MoveList& rootMoves, int n, int64_t sum, bool heaviest, MoveEntry& chosen) {
+    if (position.bookMissCount >= maxBookMisses || sum <= 0) return false;
 
     for (int i = 0; i < n; i++) {
         bookCandidates[i].move = rootMoves.entries[i].move;
@@ -207,6 +213,16 @@ bool probeBook(int side, MoveList& rootMoves, MoveEntry& chosen) {
     bookCandidateCount = 0;
     for (int i = 0; i < n; i++)
         if (bookCandidates[i].percent > 0) bookCandidateCount = i + 1;
+    if (heaviest) {
+        // The first of the heaviest in list order, whatever its percentage.
+        int best = 0;
+        for (int i = 1; i < n; i++)
+            if (rootMoves.entries[i].score > rootMoves.entries[best].score) best = i;
+        chosen.move = rootMoves.entries[best].move;
+        chosen.score = (int32_t)((int64_t)rootMoves.entries[best].score * 100 / sum);
+        logLine("In book (heaviest)...");
+        return true;
+    }
     if (bookCandidateCount == 0) {
         position.bookMissCount++;
         return false;

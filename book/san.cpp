@@ -5,6 +5,7 @@
 // them, so anything that fits two legal moves is refused as ambiguous.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
@@ -198,4 +199,62 @@ bool readSanMove(const char* token, int ply, int side, MoveEntry* entry) {
     }
     logLine(found ? "Illegal move (ambiguous): %s\n" : "Illegal move: %s\n", token);
     return false;
+}
+
+bool readEpdSanMove(const char* token, int ply, int side, MoveEntry* entry) {
+    // Test suites write promotions as "e8=Q" or "e8Q" and may keep an
+    // annotation ("!", "?") or "e.p." after the move; the reader takes the
+    // first form only.
+    std::string text = token;
+    while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.pop_back();
+    if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.erase(text.size() - 4);
+    size_t end = text.find_first_of("+#");
+    if (end == std::string::npos) end = text.size();
+    if (end >= 3 && isFile(text[0]) && (text[end - 2] == '1' || text[end - 2] == '8') &&
+        strchr("NBRQnbrq", text[end - 1]) && text.find('=') == std::string::npos)
+        text.insert(end - 1, "=");
+    return readSanMove(text.c_str(), ply, side, entry);
+}
+
+std::string sanText(Move move, int ply, int side) {
+    if (isCastle(move)) return fileOf(toSquare(move)) == 6 ? "O-O" : "O-O-O";
+    static const char pieceNames[] = " PNBRQK";
+    int piece = movedPiece(move), from = fromSquare(move), to = toSquare(move);
+    std::string text;
+    static MoveList list;
+    list.count = 0;
+    generateLegalMoves(ply, side, list);
+    if (piece == Pawn) {
+        if (capturedPiece(move)) text += (char)('a' + fileOf(from));
+    } else {
+        text += pieceNames[piece];
+        // The origin only as far as it tells this move from another of the
+        // same kind of man going to the same square.
+        bool other = false, sameFile = false, sameRow = false;
+        for (int i = 0; i < list.count; i++) {
+            Move m = list.entries[i].move;
+            if (movedPiece(m) != piece || toSquare(m) != to || fromSquare(m) == from) continue;
+            other = true;
+            if (fileOf(fromSquare(m)) == fileOf(from)) sameFile = true;
+            if (rowOf(fromSquare(m)) == rowOf(from)) sameRow = true;
+        }
+        if (other && (!sameFile || sameRow)) text += (char)('a' + fileOf(from));
+        if (other && sameFile) text += (char)('8' - rowOf(from));
+    }
+    if (capturedPiece(move)) text += 'x';
+    text += (char)('a' + fileOf(to));
+    text += (char)('8' - rowOf(to));
+    if (promotionPiece(move)) {
+        text += '=';
+        text += pieceNames[promotionPiece(move)];
+    }
+    MoveEntry entry = {move, 0};
+    makeMove(ply, entry, side);
+    if (inCheck(side ^ 1)) {
+        list.count = 0;
+        generateLegalMoves(ply + 1, side ^ 1, list);
+        text += list.count ? '+' : '#';
+    }
+    unmakeMove(entry, side);
+    return text;
 }

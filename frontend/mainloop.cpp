@@ -10,6 +10,8 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "book/bookdir.h"
+#include "frontend/benchrun.h"
+#include "frontend/bookoption.h"
 #include "frontend/gameflow.h"
 #include "frontend/mainloop.h"
 #include "frontend/playstrength.h"
@@ -47,7 +49,7 @@ const char* const logOption = "-log";
 void placeLogs(int argc, char** argv) {
     const char* setting = getenv("ORVEKLOG");
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "-h") == 0) {
+        if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], bookOption) == 0) {
             i++;
             continue;
         }
@@ -87,8 +89,8 @@ bool badTableSize() {
 bool createTableFromArguments(int argc, char** argv) {
     bool created = false;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], logOption) == 0) {
-            i++;  // a directory, never a size
+        if (strcmp(argv[i], logOption) == 0 || strcmp(argv[i], bookOption) == 0) {
+            i++;  // a directory or a book, never a size
             continue;
         }
         if (strcmp(argv[i], "-h") != 0) continue;
@@ -109,12 +111,14 @@ bool createTableFromArguments(int argc, char** argv) {
 }  // namespace
 
 int runEngine(int argc, char** argv) {
+    if (isBenchRun(argc, argv)) return runBenchFromArguments(argc, argv);
     resetFrontEnd();
     placeLogs(argc, argv);
     chooseLogFile();
     chooseBookDirectory();
     initKeys(bookPath("bookc.bin"));
     loadBook();
+    bookFromArguments(argc, argv);
     resetPosition();
     setupPosition();
     setvbuf(stdout, nullptr, _IONBF, 0);

@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "frontend/bookoption.h"
 #include "frontend/gameflow.h"
 #include "frontend/state.h"
 #include "platform/input.h"
@@ -57,6 +58,7 @@ void sendHandshake() {
     uciSend("option name Hash type spin default %d min 1 max %d", defaultTableMb, largestTableMb);
     uciSend("option name Clear Hash type button");
     uciSend("option name OwnBook type check default true");
+    sendBookOptions();
     uciSend("option name Ponder type check default false");
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
@@ -152,7 +154,7 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setElo(value);
     else if (key == "multipv")
         setMultiPv(value);
-    else
+    else if (!setBookOption(key, value))
         uciSend("info string unknown option: %s", name.c_str());
 }
 

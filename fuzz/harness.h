@@ -21,6 +21,9 @@ int fuzzPositionFile(const uint8_t* data, size_t size);
 int fuzzBookSource(const uint8_t* data, size_t size);
 // The bytes as book.bin, loaded and probed on a few positions.
 int fuzzBookFile(const uint8_t* data, size_t size);
+// The bytes as a Polyglot book (BookFile, -book): refused or loaded, then
+// probed on a few positions.
+int fuzzPolyglotBook(const uint8_t* data, size_t size);
 // The bytes as bookc.bin (repeated up to the key file's length when shorter),
 // then positions set up, moves played and a small search run with its keys.
 int fuzzKeyFile(const uint8_t* data, size_t size);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
 #include "support/frontend_harness.h"
@@ -216,6 +217,90 @@ TEST_F(SanReader, CoordinateFormWithoutFlags) {
         makeMove(1, entry, White);
         unmakeMove(entry, White);
         EXPECT_TRUE(sameState(before, boardState())) << c.token;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The legal move of `side` whose coordinate text is `name`.
+Move legalMove(int side, const std::string& name) {
+    MoveList list;
+    list.count = 0;
+    generateLegalMoves(1, side, list);
+    for (int i = 0; i < list.count; i++)
+        if (text(list.entries[i].move) == name) return list.entries[i].move;
+    return 0;
+}
+
+TEST_F(SanReader, TestSuiteFormsOfSan) {
+    struct Case {
+        const char* fen;
+        const char* token;
+        const char* expected;   // "" when refused
+    } cases[] = {
+        {promotion, "e8Q", "e7e8q"},
+        {promotion, "e8n", "e7e8n"},
+        {promotion, "e8Q+", "e7e8q"},
+        {promotion, "e8=Q+", "e7e8q"},
+        {promotion, "e8", ""},   // still all four promotions
+        {start, "e4!", "e2e4"},
+        {start, "Nf3!?", "g1f3"},
+        {enPassant, "exd6e.p.", "e5d6"},
+        {"7k/5p2/8/8/8/5Q2/8/4K3 w - - 0 1", "Qxf7+", ""},   // the check mark still asks for a check
+        {"7k/5p2/8/8/8/5Q2/8/4K3 w - - 0 1", "Qxf7", "f3f7"},
+        {start, "Nxf3", ""},
+    };
+    for (const Case& c : cases) {
+        setupFen(c.fen);
+        BoardState before = boardState();
+        MoveEntry entry = {0, 0};
+        bool read = readEpdSanMove(c.token, 1, White, &entry);
+        EXPECT_EQ(read, c.expected[0] != 0) << c.token;
+        EXPECT_TRUE(sameState(before, boardState())) << c.token;
+        if (read) {
+            EXPECT_EQ(text(entry.move), c.expected) << c.token;
+        }
+    }
+}
+
+TEST_F(SanReader, WritesSanOfLegalMoves) {
+    struct Case {
+        const char* fen;
+        int side;
+        const char* move;
+        const char* san;
+    } cases[] = {
+        {start, White, "g1f3", "Nf3"},
+        {start, White, "e2e4", "e4"},
+        {start, Black, "b8c6", "Nc6"},
+        {castling, White, "e1g1", "O-O"},
+        {castling, White, "e1c1", "O-O-O"},
+        {promotion, White, "e7e8q", "e8=Q+"},
+        {promotion, White, "e7e8n", "e8=N"},
+        {enPassant, White, "e5d6", "exd6"},
+        {"4k3/8/8/8/8/2n5/1P6/4K3 w - - 0 1", White, "b2c3", "bxc3"},
+        {"4k3/8/8/8/8/8/8/N1N1K3 w - - 0 1", White, "a1b3", "Nab3"},
+        {"4k3/8/8/N7/8/8/8/N3K3 w - - 0 1", White, "a1b3", "N1b3"},
+        {"4k3/8/8/8/8/8/8/N3K1N1 w - - 0 1", White, "g1f3", "Nf3"},
+        {"1k6/8/8/8/4Q2Q/8/8/K6Q w - - 0 1", White, "h4e1", "Qh4e1"},
+        {"1k6/8/8/8/7Q/8/8/K6Q w - - 0 1", White, "h4e1", "Q4e1"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", White, "d1d8", "Rd8#"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", White, "d1d7", "Rd7"},
+        {"6k1/6pp/8/8/8/8/5PPP/3R2K1 w - - 0 1", White, "d1d8", "Rd8+"},
+    };
+    for (const Case& c : cases) {
+        setupFen(c.fen);
+        Move m = legalMove(c.side, c.move);
+        ASSERT_NE(m, 0u) << c.fen << " " << c.move;
+        BoardState before = boardState();
+        EXPECT_EQ(sanText(m, 1, c.side), c.san) << c.fen << " " << c.move;
+        EXPECT_TRUE(sameState(before, boardState())) << c.move;
+        // What the writer writes, the reader reads back as the same move.
+        MoveEntry entry = {0, 0};
+        EXPECT_TRUE(readSanMove(c.san, 1, c.side, &entry)) << c.san;
+        EXPECT_EQ(text(entry.move), c.move) << c.san;
     }
 }
 

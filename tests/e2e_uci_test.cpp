@@ -20,6 +20,8 @@ const std::string handshake =
     "option name Hash type spin default 32 min 1 max 4095\n"
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
+    "option name BookFile type string default <empty>\n"
+    "option name BookBestMove type check default false\n"
     "option name Ponder type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"

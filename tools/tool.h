@@ -8,6 +8,7 @@ int toolPerft(int argc, char** argv);
 int toolEval(int argc, char** argv);
 int toolSearch(int argc, char** argv);
 int toolBench(int argc, char** argv);
+int toolEpd(int argc, char** argv);
 int toolPgn2book(int argc, char** argv);
 int toolBookinfo(int argc, char** argv);
 int toolTables(int argc, char** argv);

@@ -17,6 +17,7 @@ const ToolCommand commands[] = {
     {"eval", toolEval, "eval [FEN]             static evaluation, term by term"},
     {"search", toolSearch, "search DEPTH [FEN]     search to a fixed depth"},
     {"bench", toolBench, "bench [DEPTH]          search signature and speed"},
+    {"epd", toolEpd, "epd FILE [--ms N | --depth D] [--engine CMD]   run an EPD test suite"},
     {"pgn2book", toolPgn2book, "pgn2book IN.pgn        PGN to the createbook game text"},
     {"bookinfo", toolBookinfo, "bookinfo BOOK [FEN]    check a book.bin and list book moves"},
     {"tables", toolTables, "tables                 checksums of the keys and attack tables"},

@@ -3,6 +3,6 @@
 const FuzzTarget fuzzTargets[] = {
     {"frontend", fuzzFrontEnd},     {"san", fuzzSanMove},   {"positionfile", fuzzPositionFile},
     {"booksource", fuzzBookSource}, {"bookfile", fuzzBookFile}, {"keyfile", fuzzKeyFile},
-    {"fen", fuzzFen},
+    {"fen", fuzzFen},               {"polyglotbook", fuzzPolyglotBook},
 };
 const int fuzzTargetCount = sizeof fuzzTargets / sizeof fuzzTargets[0];
