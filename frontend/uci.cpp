@@ -59,6 +59,7 @@ void sendHandshake() {
     uciSend("option name Ponder type check default false");
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
+    sendChess960Option();
     uciSend("uciok");
 }
 
@@ -138,7 +139,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setCheck("UCI_LimitStrength", value, &strength.limited);
     else if (key == "uci_elo")
         setElo(value);
-    else
+    else if (setChess960Option(key, value)) {
+    } else
         uciSend("info string unknown option: %s", name.c_str());
 }
 
@@ -288,6 +290,7 @@ void runUci() {
     frontEnd.engineToMove = false;
     uciSettings = UciSettings{false, true, false};
     strength = StrengthSetting{false, defaultUciElo};
+    resetChess960Option();
     laterLines.clear();
     logLine("Interface graphique: UCI");
     sendHandshake();
