@@ -166,12 +166,12 @@ bool readCastling960(const std::string& text, FenState& fen, char* error) {
             return fail(error, "bad castling field: ", text.c_str());
         int side = isupper((unsigned char)c) ? White : Black;
         int king = kings[side];
+        if (king < 0) continue;   // no king on its first rank: the right is dropped
         int wing = letter == 'K' ? kingSide : letter == 'Q' ? queenSide : -1;
-        if (wing < 0 && king >= 0) {
+        if (wing < 0) {
             if (letter - 'A' == fileOf(king)) return fail(error, "castling rook on the king's file: ", text.c_str());
             wing = letter - 'A' > fileOf(king) ? kingSide : queenSide;
         }
-        if (wing < 0) wing = letter - 'A' >= 4 ? kingSide : queenSide;   // no king to tell: dropped below
         int bit = castlingRightBit(side, wing);
         if (listed & bit) return fail(error, "castling right listed twice: ", text.c_str());
         listed |= bit;
