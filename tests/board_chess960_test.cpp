@@ -115,8 +115,8 @@ TEST_F(Chess960Test, CastlingRulesCaseByCase) {
         // An attacked square only the rook crosses does not matter.
         {"1k6/8/8/8/1r6/8/8/R3K3 w Q - 0 1", {"e1a1"}},
         // The b-file rook hides the a1 rook's attack on c1 until it leaves.
-        {"1k6/8/8/8/8/8/8/rRK5 w B - 0 1", {}},
-        {"1k6/8/8/8/8/8/8/1RK5 w B - 0 1", {"c1b1"}},
+        {"7k/8/8/8/8/8/8/rRK5 w B - 0 1", {}},
+        {"7k/8/8/8/8/8/8/1RK5 w B - 0 1", {"c1b1"}},
         // Black, and both wings in Shredder-FEN and X-FEN.
         {"rk6/8/8/8/8/8/8/6K1 b a - 0 1", {"b8a8"}},
         {"1r2k1r1/8/8/8/8/8/8/4K3 b bg - 0 1", {"e8b8", "e8g8"}},

@@ -69,8 +69,8 @@ TEST(Chess960Tool, CastlingLinesAreKingTakesRook) {
     for (const std::string& tool : toolPrograms()) {
         ProgramResult r = runTool(tool, {"perft", "--chess960", "1", "1r2k1r1/8/8/8/8/8/8/4K3 b bg - 0 1"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("\ne8g8: 1\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\ne8b8: 1\n"), std::string::npos) << r.out;
+        EXPECT_NE(("\n" + r.out).find("\ne8g8: 1\n"), std::string::npos) << r.out;
+        EXPECT_NE(("\n" + r.out).find("\ne8b8: 1\n"), std::string::npos) << r.out;
         // The standard start under Chess960 rules: same counts.
         r = runTool(tool, {"perft", "--chess960", "3", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"});
         EXPECT_NE(r.out.find("\nnodes 8902\n"), std::string::npos) << r.out;
@@ -166,7 +166,7 @@ TEST(Chess960Uci, IllegalCastlesAreRefused) {
         {"fen 1k6/8/8/8/5r2/8/8/4K2R w K - 0 1 moves e1h1", "Illegal move: e1h1"},
         {"fen 4rkr1/4p1p1/8/8/8/8/8/6KR w - - 0 1 moves g1h1", "Illegal move: g1h1"},
         // The rook on b1 hides the a1 rook's attack on the king's square.
-        {"fen 1k6/8/8/8/8/8/8/rRK5 w B - 0 1 moves c1b1", "Illegal move: c1b1"},
+        {"fen 7k/8/8/8/8/8/8/rRK5 w B - 0 1 moves c1b1", "Illegal move: c1b1"},
         // A man on the rook's way.
         {"fen 1k6/8/8/8/8/8/8/RK1N4 w A - 0 1 moves b1a1", "Illegal move: b1a1"},
         // Castling field errors.

@@ -1,15 +1,19 @@
 // A Chess960 smoke match through a real UCI client: xboard, headless, plays
 // Fischer random games ("-variant fischerandom", a new start position each
 // game) between our engine and Stockfish, both UCI engines run through the
-// polyglot adapter. Both games must end normally, and every position the
+// polyglot adapter, without pondering, so that each answer of ours belongs
+// to the position sent just before it. Both games must end normally, and every position the
 // adapter sends our engine, with every move of the game so far, and every
 // move our engine answers must be legal for the tests' referee.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "support/engines.h"
 #include "support/referee.h"
@@ -31,14 +35,18 @@ TEST(Uci960Match, TwoChess960GamesAgainstStockfishThroughPolyglot) {
         GTEST_SKIP() << "xboard, xvfb-run, stockfish and polyglot are needed for the Chess960 match (Debian "
                         "packages xboard, xvfb, xauth, stockfish, polyglot)";
     ScratchDir dir;
+    // Each engine in a directory of its own, where its adapter writes its log.
+    std::string ours = dir.file("orvek"), theirs = dir.file("stockfish");
+    ASSERT_EQ(mkdir(ours.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
     ProgramRun run;
     run.program = xvfb;
     std::string adapter = polyglot + " -noini -log true -lf \"%fd/polyglot.log\" -ec \"%fcp\" -ed \"%fd\"";
     run.args = {"-a", xboard, "-noGUI", "-matchGames", "2", "-variant", "fischerandom",
-                "-fcp", ORVEK64_PATH, "-fUCI", "-fd", dir.path,
-                "-scp", stockfish, "-sUCI", "-sd", dir.path,
+                "-fcp", ORVEK64_PATH, "-fUCI", "-fd", ours,
+                "-scp", stockfish, "-sUCI", "-sd", theirs,
                 "-adapterCommand", adapter,
-                "-tc", "0:10", "-mps", "40", "-adjudicateDrawMoves", "45",
+                "-tc", "0:10", "-mps", "40", "-adjudicateDrawMoves", "45", "-ponderNextMove", "false",
                 "-sgf", dir.file("games.pgn"), "-saveSettingsOnExit", "false", "-popupExitMessage", "false",
                 "-debug", "-nameOfDebugFile", dir.file("xboard.debug")};
     run.env = {{"ORVEKHOME", ORVEK_BINARY_DIR}};
@@ -58,7 +66,7 @@ TEST(Uci960Match, TwoChess960GamesAgainstStockfishThroughPolyglot) {
 
     // Our engine's dialogue: Chess960 switched on, then each position and
     // the answer to it, replayed on the referee.
-    std::string log = readFile(dir.file("polyglot.log"));
+    std::string log = readFile(ours + "/polyglot.log");
     EXPECT_NE(log.find("Adapter->Engine: setoption name UCI_Chess960 value true"), std::string::npos)
         << log.substr(0, 3000);
     std::regex refused("Engine->Adapter: (info string (?:unknown command|position refused|go: |unknown option)[^\n]*)");
@@ -102,7 +110,9 @@ TEST(Uci960Match, TwoChess960GamesAgainstStockfishThroughPolyglot) {
     }
     EXPECT_GE(positions, 10);
     EXPECT_GE(answers, 10);
+    // Whether a game castled depends on the start positions drawn.
     RecordProperty("castles", castles);
+    std::printf("our castling moves: %d of %d answers\n", castles, answers);
 }
 
 }  // namespace
