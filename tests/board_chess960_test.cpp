@@ -74,12 +74,19 @@ std::vector<PerftLine> publishedTable() {
     return lines;
 }
 
-TEST_F(Chess960Test, PublishedPerftCountsAtDepthFive) {
+// Every position at depth 5; in the sanitizer build, where each make and
+// unmake also checks the whole record, every tenth at depth 4.
+TEST_F(Chess960Test, PublishedPerftCounts) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int depth = 4, stride = 10;
+#else
+    const int depth = 5, stride = 1;
+#endif
     std::vector<PerftLine> table = publishedTable();
     ASSERT_GE(table.size(), 200u);
-    for (const PerftLine& line : table) {
-        load(line.fen);
-        EXPECT_EQ(perft(5, 1, sideToMove), line.depth5) << line.fen;
+    for (size_t i = 0; i < table.size(); i += stride) {
+        load(table[i].fen);
+        EXPECT_EQ(perft(depth, 1, sideToMove), depth == 5 ? table[i].depth5 : table[i].depth4) << table[i].fen;
     }
 }
 
