@@ -74,21 +74,31 @@ std::vector<PerftLine> publishedTable() {
     return lines;
 }
 
-// Every position at depth 5; in the sanitizer build, where each make and
-// unmake also checks the whole record, every tenth at depth 4.
-TEST_F(Chess960Test, PublishedPerftCounts) {
+// Every position at depth 5, in five slices that run side by side; in the
+// sanitizer build, where each make and unmake also checks the whole record,
+// one position in ten at depth 4.
+class Chess960PerftSlice : public Chess960Test, public ::testing::WithParamInterface<int> {};
+
+const int perftSlices = 5;
+
+TEST_P(Chess960PerftSlice, PublishedPerftCounts) {
 #if defined(__SANITIZE_ADDRESS__)
-    const int depth = 4, stride = 10;
+    const int depth = 4;
+    const bool sample = true;
 #else
-    const int depth = 5, stride = 1;
+    const int depth = 5;
+    const bool sample = false;
 #endif
     std::vector<PerftLine> table = publishedTable();
     ASSERT_GE(table.size(), 200u);
-    for (size_t i = 0; i < table.size(); i += stride) {
+    for (size_t i = GetParam(); i < table.size(); i += perftSlices) {
+        if (sample && i % 50 >= (size_t)perftSlices) continue;
         load(table[i].fen);
         EXPECT_EQ(perft(depth, 1, sideToMove), depth == 5 ? table[i].depth5 : table[i].depth4) << table[i].fen;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Chess960PerftSlice, ::testing::Range(0, perftSlices));
 
 struct CastlingCase {
     const char* fen;
