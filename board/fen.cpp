@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/tables.h"
 
@@ -25,6 +26,8 @@ struct FenState {
     int8_t board[64];
     int side;
     int castleFlags;   // rights lost
+    int kingHome[2];   // the castling layout, read under Chess960 rules
+    int rookHome[2][2];
     int epSquare;      // -1 when none
     int fiftyCount;
 };
@@ -123,6 +126,63 @@ bool readCastling(const std::string& text, FenState& fen, char* error) {
     return true;
 }
 
+// The castling rook of `side` for a Shredder-FEN or X-FEN letter: a file
+// names the rook there, K and Q the outermost rook on that side of the
+// king. -1 when the king is not on its first rank or no such rook stands.
+int castlingRookOf(const FenState& fen, int side, char letter, int king) {
+    int row = side ? 7 : 0;
+    int8_t rook = (int8_t)(side ? Rook : -Rook);
+    if (king < 0) return -1;
+    int kingFile = fileOf(king);
+    if (letter == 'K' || letter == 'Q') {
+        int step = letter == 'K' ? -1 : 1;
+        for (int f = letter == 'K' ? 7 : 0; f != kingFile; f += step)
+            if (fen.board[row * 8 + f] == rook) return row * 8 + f;
+        return -1;
+    }
+    int square = row * 8 + (letter - 'A');
+    return fen.board[square] == rook ? square : -1;
+}
+
+// Chess960 castling field: Shredder-FEN ("HAha"), X-FEN ("KQkq", the
+// outermost rook) or a mix. As in standard chess, a right whose king or
+// rook is not on its first rank is dropped.
+bool readCastling960(const std::string& text, FenState& fen, char* error) {
+    static const int defaultRooks[2][2] = {{H8, A8}, {H1, A1}};
+    int kings[2] = {-1, -1};
+    for (int side = 0; side < 2; side++) {
+        int row = side ? 7 : 0;
+        for (int f = 0; f < 8; f++)
+            if (fen.board[row * 8 + f] == (side ? King : -King)) kings[side] = row * 8 + f;
+        fen.kingHome[side] = kings[side] >= 0 ? kings[side] : (side ? E1 : E8);
+        for (int wing = 0; wing < 2; wing++) fen.rookHome[side][wing] = defaultRooks[side][wing];
+    }
+    fen.castleFlags = allRightsLost;
+    if (text == "-") return true;
+    int listed = 0;
+    for (char c : text) {
+        char letter = (char)toupper((unsigned char)c);
+        if (!(letter == 'K' || letter == 'Q' || (letter >= 'A' && letter <= 'H')))
+            return fail(error, "bad castling field: ", text.c_str());
+        int side = isupper((unsigned char)c) ? White : Black;
+        int king = kings[side];
+        if (king < 0) continue;   // no king on its first rank: the right is dropped
+        int wing = letter == 'K' ? kingSide : letter == 'Q' ? queenSide : -1;
+        if (wing < 0) {
+            if (letter - 'A' == fileOf(king)) return fail(error, "castling rook on the king's file: ", text.c_str());
+            wing = letter - 'A' > fileOf(king) ? kingSide : queenSide;
+        }
+        int bit = castlingRightBit(side, wing);
+        if (listed & bit) return fail(error, "castling right listed twice: ", text.c_str());
+        listed |= bit;
+        int rook = castlingRookOf(fen, side, letter, king);
+        if (rook < 0) continue;
+        fen.castleFlags &= ~bit;
+        fen.rookHome[side][wing] = rook;
+    }
+    return true;
+}
+
 // The square a pawn of the side that just moved passed over: rank 3 after a
 // White double step (Black to move), rank 6 after a Black one.
 bool readEnPassant(const std::string& text, FenState& fen, char* error) {
@@ -157,7 +217,8 @@ bool parseFen(const char* text, FenState& fen, char* error) {
     if (!readPlacement(fields[0], fen, error) || !checkMen(fen, error)) return false;
     if (fields[1] != "w" && fields[1] != "b") return fail(error, "side to move must be w or b: ", fields[1].c_str());
     fen.side = fields[1] == "w" ? White : Black;
-    if (!readCastling(fields[2], fen, error) || !readEnPassant(fields[3], fen, error)) return false;
+    bool castlingRead = chess960Rules ? readCastling960(fields[2], fen, error) : readCastling(fields[2], fen, error);
+    if (!castlingRead || !readEnPassant(fields[3], fen, error)) return false;
     fen.fiftyCount = 0;
     int moveNumber = 1;
     if (fields.size() > 4 && !readCounter(fields[4], fen.fiftyCount, "bad half-move clock: ", error)) return false;
@@ -169,6 +230,7 @@ void installPosition(const FenState& fen) {
     clearPosition();
     memcpy(position.board, fen.board, sizeof position.board);
     setupPosition();
+    if (chess960Rules) setCastlingLayout(fen.kingHome, fen.rookHome);
     position.castleFlags = (int8_t)fen.castleFlags;
     position.fiftyCount = fen.fiftyCount;
     if (fen.epSquare >= 0) {

@@ -5,6 +5,7 @@
 // is undone by the inverse update.
 #include "board/makemove.h"
 
+#include "board/castling.h"
 #include "board/invariants.h"
 #include "board/keys.h"
 #include "board/tables.h"
@@ -51,37 +52,41 @@ inline void moveOccupancy(int from, int to) {
     addOccupancy(to);
 }
 
-// The rook's squares of a castling king move (one carrying the castle
-// flag), told by the king's from and to squares; false for any other.
-inline bool castlingRook(int side, int from, int to, int& rookFrom, int& rookTo) {
-    if (from != (side ? E1 : E8)) return false;
-    if (to == (side ? G1 : G8)) {
-        rookFrom = side ? H1 : H8;
-        rookTo = side ? F1 : F8;
-        return true;
-    }
-    if (to == (side ? C1 : C8)) {
-        rookFrom = side ? A1 : A8;
-        rookTo = side ? D1 : D8;
-        return true;
-    }
-    return false;
-}
+// The castling right that dies when the rook of `side` leaves or loses s.
+inline int rookRight(int side, int s) { return position.castling.rightOfRook[side][s]; }
 
-// The castling right that dies when the rook of `side` leaves or loses
-// corner s.
-inline int cornerRight(int side, int s) {
-    if (side) return s == H1 ? whiteKingSideLost : s == A1 ? whiteQueenSideLost : 0;
-    return s == H8 ? blackKingSideLost : s == A8 ? blackQueenSideLost : 0;
+// Castling lifts king and rook before it puts them down: in Chess960 either
+// may land where the other stood, or stay where it is.
+inline void liftMan(int side, int type, int s) {
+    removeOccupancy(s);
+    colourMen(side) &= ~squareMask[s];
+    pieces(side, type) &= ~squareMask[s];
+    position.board[s] = 0;
 }
+inline void putMan(int side, int type, int s) {
+    addOccupancy(s);
+    colourMen(side) |= squareMask[s];
+    pieces(side, type) |= squareMask[s];
+    position.board[s] = (int8_t)(side ? type : -type);
+}
+inline void moveCastlingMen(int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+    liftMan(side, King, kingFrom);
+    liftMan(side, Rook, rookFrom);
+    putMan(side, King, kingTo);
+    putMan(side, Rook, rookTo);
+    kingSquareField(side) = kingTo;
+}
+inline int castlingRookFrom(int side, int kingTo) { return position.castling.rookHome[side][castlingWing(kingTo)]; }
+inline int castlingRookTo(int side, int kingTo) { return castlingRookTarget(side, castlingWing(kingTo)); }
 
-// Moves the castling rook of `side` with every board it lives on.
-inline void shiftRook(int side, int rookFrom, int rookTo) {
-    moveOccupancy(rookFrom, rookTo);
-    moveBit(colourMen(side), rookFrom, rookTo);
-    moveBit(pieces(side, Rook), rookFrom, rookTo);
-    position.board[rookTo] = (int8_t)(side ? Rook : -Rook);
-    position.board[rookFrom] = 0;
+void makeCastle(int p, int side, int from, int to) {
+    int sign = side ? 1 : -1;
+    int rookFrom = castlingRookFrom(side, to), rookTo = castlingRookTo(side, to);
+    epSquares(side)[p + 1] = -1;
+    moveCastlingMen(side, from, to, rookFrom, rookTo);
+    position.castleFlags |= side ? whiteRightsLost : blackRightsLost;
+    position.hashKey ^= pieceKey(sign * King, from) ^ pieceKey(sign * King, to) ^ pieceKey(sign * Rook, rookFrom) ^
+                        pieceKey(sign * Rook, rookTo);
 }
 
 void makePawnMove(int side, int from, int to, int promotion) {
@@ -101,20 +106,13 @@ void makePawnMove(int side, int from, int to, int promotion) {
     material(side) += materialValue[promotion] - materialValue[Pawn];
 }
 
-// Make and unmake both tell castling by the move's castle flag, so a king
-// move between the same squares without the flag can never leave a rook
-// moved that unmake would not put back.
-void makeKingMove(int side, int from, int to, bool castle) {
+void makeKingMove(int side, int from, int to) {
     int sign = side ? 1 : -1;
     moveBit(pieces(side, King), from, to);
     position.board[to] = (int8_t)(sign * King);
     position.castleFlags |= side ? whiteRightsLost : blackRightsLost;
     kingSquareField(side) = to;
     position.hashKey ^= pieceKey(sign * King, from) ^ pieceKey(sign * King, to);
-    int rookFrom, rookTo;
-    if (!castle || !castlingRook(side, from, to, rookFrom, rookTo)) return;
-    shiftRook(side, rookFrom, rookTo);
-    position.hashKey ^= pieceKey(sign * Rook, rookFrom) ^ pieceKey(sign * Rook, rookTo);
 }
 
 // Removes the captured man of the side `opp`; to is the capturing move's
@@ -135,7 +133,7 @@ void removeCaptured(int opp, int to, int captured, bool enPassant) {
         }
     } else {
         nonPawnCount(opp)--;
-        if (captured == Rook) position.castleFlags |= cornerRight(opp, to);
+        if (captured == Rook) position.castleFlags |= rookRight(opp, to);
     }
     pieces(opp, captured) &= ~squareMask[victim];
     position.hashKey ^= pieceKey(oppSign * captured, victim);
@@ -155,6 +153,25 @@ void restoreCaptured(int opp, int to, int captured, bool enPassant) {
     position.board[victim] = (int8_t)(oppSign * captured);
 }
 
+void finishMake(int p) {
+    position.ply++;
+    position.empty = ~position.occupied;
+#ifdef ORVEK_CHECK_INVARIANTS
+    assertRecord(placementMismatch(), "makeMove");
+    assertRecord(enPassantMismatch(p + 1, false), "makeMove");
+#else
+    (void)p;
+#endif
+}
+
+void finishUnmake() {
+    position.empty = ~position.occupied;
+    position.castleFlags = (int8_t)position.castleHistory[position.ply];
+#ifdef ORVEK_CHECK_INVARIANTS
+    assertRecord(placementMismatch(), "unmakeMove");
+#endif
+}
+
 }  // namespace
 
 void makeMove(int p, MoveEntry entry, int side) {
@@ -168,6 +185,13 @@ void makeMove(int p, MoveEntry entry, int side) {
     pos.keyHistory[pos.ply] = pos.hashKey;
     pos.castleHistory[pos.ply] = pos.castleFlags;
     pos.moveHistory[pos.ply] = entry;
+
+    // Castling, tell by its flag alone, is the one move of two men.
+    if (isCastle(m)) {
+        makeCastle(p, side, from, to);
+        finishMake(p);
+        return;
+    }
 
     moveOccupancy(from, to);
     moveBit(colourMen(side), from, to);
@@ -186,10 +210,10 @@ void makeMove(int p, MoveEntry entry, int side) {
         moveBit(pieces(side, piece), from, to);
         pos.board[to] = (int8_t)(sign * piece);
         pos.hashKey ^= pieceKey(sign * piece, from) ^ pieceKey(sign * piece, to);
-        if (piece == Rook) pos.castleFlags |= cornerRight(side, from);
+        if (piece == Rook) pos.castleFlags |= rookRight(side, from);
         break;
     case King:
-        makeKingMove(side, from, to, isCastle(m));
+        makeKingMove(side, from, to);
         break;
     default:
         break;
@@ -203,12 +227,7 @@ void makeMove(int p, MoveEntry entry, int side) {
         if (!side && to - from == 16) epSquares(side)[p + 1] = to - 8;
     }
 
-    pos.ply++;
-    pos.empty = ~pos.occupied;
-#ifdef ORVEK_CHECK_INVARIANTS
-    assertRecord(placementMismatch(), "makeMove");
-    assertRecord(enPassantMismatch(p + 1, false), "makeMove");
-#endif
+    finishMake(p);
 }
 
 void unmakeMove(MoveEntry entry, int side) {
@@ -221,6 +240,12 @@ void unmakeMove(MoveEntry entry, int side) {
     pos.ply--;
     pos.fiftyCount = pos.fiftyHistory[pos.ply];
     pos.hashKey = pos.keyHistory[pos.ply];
+
+    if (isCastle(m)) {
+        moveCastlingMen(side, to, from, castlingRookTo(side, to), castlingRookFrom(side, to));
+        finishUnmake();
+        return;
+    }
 
     moveOccupancy(to, from);
     moveBit(colourMen(side), to, from);
@@ -238,8 +263,6 @@ void unmakeMove(MoveEntry entry, int side) {
         moveBit(pieces(side, King), to, from);
         pos.board[from] = (int8_t)(sign * King);
         kingSquareField(side) = from;
-        int rookFrom, rookTo;
-        if (isCastle(m) && castlingRook(side, from, to, rookFrom, rookTo)) shiftRook(side, rookTo, rookFrom);
         break;
     }
     case Pawn: {
@@ -261,11 +284,7 @@ void unmakeMove(MoveEntry entry, int side) {
 
     if (captured >= Pawn && captured <= Queen) restoreCaptured(side ^ 1, to, captured, isEnPassant(m));
 
-    pos.empty = ~pos.occupied;
-    pos.castleFlags = (int8_t)pos.castleHistory[pos.ply];
-#ifdef ORVEK_CHECK_INVARIANTS
-    assertRecord(placementMismatch(), "unmakeMove");
-#endif
+    finishUnmake();
 }
 
 int takeBackLastMove() {

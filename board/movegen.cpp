@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/tables.h"
 
@@ -119,25 +120,42 @@ bool castlingPathClear(int side, int from, int to) {
     return true;
 }
 
+namespace {
+
+// A queen-side rook on the b-file stands between the a-file and c1/c8: an
+// enemy rook or queen on the a-file square sees the king's target once the
+// rook has gone to d1/d8.
+bool shieldedAttack(int side) {
+    int corner = side ? A1 : A8;
+    int8_t man = position.board[corner];
+    return side ? (man == -Rook || man == -Queen) : (man == Rook || man == Queen);
+}
+
+}  // namespace
+
 bool canCastle(int side, int kingTarget) {
     const Position& pos = position;
-    int home = side ? E1 : E8;
+    const CastlingLayout& c = pos.castling;
+    int wing = castlingWing(kingTarget);
+    int home = c.kingHome[side];
     int enemy = side ^ 1;
-    bool kingSide = kingTarget > home;
-    int rightLost = side ? (kingSide ? whiteKingSideLost : whiteQueenSideLost)
-                         : (kingSide ? blackKingSideLost : blackQueenSideLost);
-    int step = kingSide ? 1 : -1;
-    return pos.board[home] == (side ? King : -King) && !(pos.castleFlags & rightLost) &&
-           castlingPathClear(side, home, kingTarget) && !attackedBy(home, enemy) &&
-           !attackedBy(home + step, enemy) && !attackedBy(home + 2 * step, enemy);
+    if (pos.board[home] != (side ? King : -King) || (pos.castleFlags & castlingRightBit(side, wing)) ||
+        pos.board[c.rookHome[side][wing]] != (side ? Rook : -Rook) || (pos.occupied & c.mustBeEmpty[side][wing]))
+        return false;
+    int step = kingTarget > home ? 1 : -1;
+    for (int s = home;; s += step) {
+        if (attackedBy(s, enemy)) return false;
+        if (s == kingTarget) break;
+    }
+    return !(wing == queenSide && c.rookMayShield[side] && shieldedAttack(side));
 }
 
 // Castling is listed only when fully legal, king side first.
 void generateCastling(int side, MoveList& list) {
-    int home = side ? E1 : E8;
-    int kingSide = side ? G1 : G8, queenSide = side ? C1 : C8;
-    if (canCastle(side, kingSide)) append(list, buildMove(home, kingSide, King) | castleFlag);
-    if (canCastle(side, queenSide)) append(list, buildMove(home, queenSide, King) | castleFlag);
+    int home = position.castling.kingHome[side];
+    int kingTarget = side ? G1 : G8, queenTarget = side ? C1 : C8;
+    if (canCastle(side, kingTarget)) append(list, buildMove(home, kingTarget, King) | castleFlag);
+    if (canCastle(side, queenTarget)) append(list, buildMove(home, queenTarget, King) | castleFlag);
 }
 
 void generateCaptures(int ply, int side, MoveList& list) {

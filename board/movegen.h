@@ -17,12 +17,14 @@ void generateCastling(int side, MoveList& list);
 
 // The one castling test of the generator and of the picker: `side` may
 // castle with its king going to kingTarget (G1/C1 or G8/C8) when the right
-// is held, king and rook stand at home, the squares between are empty and
-// the king neither stands in, passes through nor lands on an attacked square.
+// is held, king and rook stand on their start squares (position.castling),
+// every square either crosses or lands on is empty but for the two of them,
+// and the king neither stands in, passes through nor lands on an attacked
+// square, also once the rook has left.
 bool canCastle(int side, int kingTarget);
-// The layout part alone: a rook of `side` stands in the corner of the king
-// square from's rank toward to, with nothing between; rights and attacks
-// are not looked at.
+// The layout part of standard castling alone, for the SAN reader: a rook
+// of `side` stands in the corner of the king square from's rank toward to,
+// with nothing between; rights and attacks are not looked at.
 bool castlingPathClear(int side, int from, int to);
 
 // Every legal move of `side` at search ply `ply`, captures first, in the

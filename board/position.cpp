@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "board/castling.h"
+
 Position position;
 int32_t sideToMove = White;
 
@@ -15,6 +17,7 @@ static void clearEnPassant() {
 
 void clearPosition() {
     memset(&position, 0, sizeof position);
+    setStandardCastling();
     clearEnPassant();
 }
 
@@ -29,13 +32,14 @@ void resetPosition() {
     }
     position.whiteKingSquare = E1;
     position.blackKingSquare = E8;
+    setStandardCastling();
     clearEnPassant();
     position.ply = 0;
 }
 
 void moveText(Move m, char* buffer, bool withPromotion) {
     static const char promotionLetters[] = "  nbrq";
-    int from = fromSquare(m), to = toSquare(m);
+    int from = fromSquare(m), to = castlingTextTarget(m);
     buffer[0] = (char)('a' + (from & 7));
     buffer[1] = (char)('8' - (from >> 3));
     buffer[2] = (char)('a' + (to & 7));

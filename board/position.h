@@ -45,6 +45,15 @@ struct KillerRecord {
     KillerSlot slot[2];
 };
 
+// Start squares of castling, fixed for a game (board/castling.h).
+struct CastlingLayout {
+    int8_t kingHome[2];               // by side
+    int8_t rookHome[2][2];            // [side][wing], wing 0 the king side
+    Bitboard mustBeEmpty[2][2];       // the squares both men cross or land on, their own aside
+    int8_t rightOfRook[2][64];        // the right lost when that side's rook leaves or dies there
+    bool rookMayShield[2];            // queen-side rook on the b-file: it may hide an attack on c1/c8
+};
+
 struct Position {
     int32_t ply;
     MoveEntry moveHistory[historySize];
@@ -96,6 +105,7 @@ struct Position {
     int32_t bookMissCount;
     int32_t direction[64][64];
     MoveList moveLists[maxSearchPly];
+    CastlingLayout castling;
     // The search stacks, cleared with the record.
     MoveEntry searchLine[maxSearchPly];
     MoveEntry hashMoveSlot[maxSearchPly];
@@ -159,5 +169,7 @@ inline int fileOf(int s) { return s & 7; }
 inline int rowOf(int s) { return s >> 3; }
 
 // Coordinate text of a move: "e2e4", plus a lowercase promotion letter when
-// the move promotes and withPromotion is set ("e7e8q"). buffer needs 6 bytes.
+// the move promotes and withPromotion is set ("e7e8q"). Castling is the
+// king's move ("e1g1"), or the king taking its own rook ("e1h1") under
+// Chess960 rules (board/castling.h). buffer needs 6 bytes.
 void moveText(Move m, char* buffer, bool withPromotion);

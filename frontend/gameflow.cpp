@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -160,7 +161,10 @@ bool playUserMove(const char* token, char* output) {
     int from = parseSquare(token[0], token[1]);
     int to = parseSquare(token[2], token[3]);
     int promotion = parsePromotion(token[4]);
-    if (!ownMan(from, side) || ownMan(to, side)) {
+    // Under Chess960 rules castling is written as the king taking its rook.
+    bool ontoOwnRook = chess960Rules && position.board[from] == (side ? King : -King) &&
+                       position.board[to] == (side ? Rook : -Rook);
+    if (!ownMan(from, side) || (ownMan(to, side) && !ontoOwnRook)) {
         refuse(output, "Illegal move (parsing)", token);
         return false;
     }
@@ -172,7 +176,7 @@ bool playUserMove(const char* token, char* output) {
     const MoveEntry* found = nullptr;
     for (int i = 0; i < list.count && !found; i++) {
         Move m = list.entries[i].move;
-        if (fromSquare(m) == from && toSquare(m) == to && promotionPiece(m) == promotion)
+        if (fromSquare(m) == from && castlingTextTarget(m) == to && promotionPiece(m) == promotion)
             found = &list.entries[i];
     }
     if (!found) {

@@ -63,6 +63,7 @@ void sendHandshake() {
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
     uciSend("option name MultiPV type spin default 1 min 1 max %d", largestMultiPv);
+    sendChess960Option();
     uciSend("uciok");
 }
 
@@ -154,7 +155,7 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setElo(value);
     else if (key == "multipv")
         setMultiPv(value);
-    else if (!setBookOption(key, value))
+    else if (!setChess960Option(key, value) && !setBookOption(key, value))
         uciSend("info string unknown option: %s", name.c_str());
 }
 
@@ -304,6 +305,7 @@ void runUci() {
     frontEnd.engineToMove = false;
     uciSettings = UciSettings{false, true, false};
     strength = StrengthSetting{false, defaultUciElo};
+    resetChess960Option();
     laterLines.clear();
     logLine("Interface graphique: UCI");
     sendHandshake();

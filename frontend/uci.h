@@ -60,6 +60,13 @@ struct UciBudget {
 };
 UciBudget uciTimeBudget(int timeLeft, int increment, int movesToGo, int moveTime);
 
+// uci960.cpp: the UCI_Chess960 option's line in the handshake, its setting
+// (true when `key`, the lower-case name, is this option's) and its reset
+// when UCI starts.
+void sendChess960Option();
+bool setChess960Option(const std::string& key, const std::string& value);
+void resetChess960Option();
+
 // ucioutput.cpp
 // One line to the GUI (without its line end), written and flushed at once.
 void uciSend(const char* format, ...) __attribute__((format(printf, 1, 2)));

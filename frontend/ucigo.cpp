@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "frontend/boardlog.h"
@@ -163,7 +164,7 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     limits.multiPv = uciSettings.multiPv;
     bool waits = go.infinite || go.ponder;
     // The book plays games: on a clock or a move time, not in analysis.
-    limits.useBook = uciSettings.ownBook && !waits && go.searchMoves.empty() && clock.budget > 0;
+    limits.useBook = uciSettings.ownBook && !chess960Rules && !waits && go.searchMoves.empty() && clock.budget > 0;
     limits.useClock = clock.budget > 0 && !waits;
     limits.budgetCs = clock.budget > 0 ? toCs(clock.budget) : 0;
     limits.hardLimitCs = clock.hard > 0 ? toCs(clock.hard) : 0;

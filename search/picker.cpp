@@ -24,10 +24,10 @@ bool offerSingle(MoveList& list, MoveEntry entry, int side) {
     return true;
 }
 
-// A remembered king move of two squares is playable only as a castling the
-// generator would list now.
+// A remembered castling is playable only as one the generator would list
+// now.
 bool castlingPlayable(int from, int to, int side) {
-    if (from != (side ? E1 : E8)) return false;
+    if (from != position.castling.kingHome[side]) return false;
     if (side ? (to != G1 && to != C1) : (to != G8 && to != C8)) return false;
     return canCastle(side, to);
 }
@@ -83,7 +83,8 @@ bool isPlayable(MoveEntry entry, int side) {
     if (t < Pawn || t > King || c > Queen) return false;
     const int8_t* board = position.board;
     if (board[from] != (side ? t : -t)) return false;
-    if (t == King && (to - from == 2 || from - to == 2)) return castlingPlayable(from, to, side);
+    if (isCastle(m) || (t == King && (to - from == 2 || from - to == 2)))
+        return t == King && isCastle(m) && castlingPlayable(from, to, side);
     if (t == Pawn) return c == 0 && pawnStepPlayable(from, to, side);
     if (board[to] != (side ? -c : c)) return false;
     return (attackersOf(to, side) & squareMask[from]) != 0;

@@ -26,6 +26,7 @@ const std::string handshake =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
@@ -118,6 +119,9 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name MultiPV value 257", "info string MultiPV must be a whole number from 1 to 256, not '257'\n"},
         {"setoption name MultiPV value two", "info string MultiPV must be a whole number from 1 to 256, not 'two'\n"},
         {"setoption name MultiPV", "info string MultiPV must be a whole number from 1 to 256, not ''\n"},
+        {"setoption name UCI_Chess960 value true", ""},
+        {"setoption name uci_chess960 value False", ""},
+        {"setoption name UCI_Chess960", "info string UCI_Chess960 must be true or false, not ''\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;

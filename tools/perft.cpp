@@ -1,11 +1,14 @@
-// orvek-tool perft DEPTH [FEN]: leaf counts per legal root move and in
-// total, with the speed of the count.
+// orvek-tool perft [--chess960] DEPTH [FEN]: leaf counts per legal root
+// move and in total, with the speed of the count. --chess960 reads the FEN's
+// castling field as Shredder-FEN or X-FEN and writes castling as the king
+// taking its rook.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -49,8 +52,13 @@ uint64_t divide(int depth, int side) {
 
 int toolPerft(int argc, char** argv) {
     int depth = 0;
+    chess960Rules = argc > 0 && std::string(argv[0]) == "--chess960";
+    if (chess960Rules) {
+        argc--;
+        argv++;
+    }
     if (argc < 1 || !parseDepth(argv[0], depth)) {
-        fprintf(stderr, "usage: orvek-tool perft DEPTH [FEN], DEPTH from 1 to %d\n", maxPerftDepth);
+        fprintf(stderr, "usage: orvek-tool perft [--chess960] DEPTH [FEN], DEPTH from 1 to %d\n", maxPerftDepth);
         return 2;
     }
     std::string fen = joinArguments(argc - 1, argv + 1);

@@ -13,7 +13,7 @@ struct ToolCommand {
 };
 
 const ToolCommand commands[] = {
-    {"perft", toolPerft, "perft DEPTH [FEN]      leaf counts of the legal move tree"},
+    {"perft", toolPerft, "perft DEPTH [FEN]      leaf counts of the legal move tree (--chess960 first: Chess960)"},
     {"eval", toolEval, "eval [FEN]             static evaluation, term by term"},
     {"search", toolSearch, "search DEPTH [FEN]     search to a fixed depth"},
     {"bench", toolBench, "bench [DEPTH]          search signature and speed"},

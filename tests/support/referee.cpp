@@ -1,5 +1,6 @@
 #include "support/referee.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -62,8 +63,9 @@ int kingSquare(const RefereeBoard& b, bool white) {
 }
 
 struct RawMove {
-    int from, to;
-    char promotion;   // 0 or 'q', 'r', 'b', 'n'
+    int from, to;       // Chess960 castling: to is the rook's square
+    char promotion;     // 0 or 'q', 'r', 'b', 'n'
+    bool castle = false;
 };
 
 void addPawnMove(std::vector<RawMove>& moves, int from, int to) {
@@ -116,6 +118,32 @@ void castlingMoves(const RefereeBoard& b, std::vector<RawMove>& moves) {
         moves.push_back({home, home - 2, 0});
 }
 
+// Chess960 castling for right i: king to the g- or c-file, rook to the f-
+// or d-file; every square either crosses or lands on is empty but for the
+// two of them, and no square of the king's way is attacked (its last one is
+// tested after the move, with the rook gone from its start).
+void castlingMoves960(const RefereeBoard& b, std::vector<RawMove>& moves) {
+    bool white = b.whiteToMove;
+    int king = b.kingHome[white ? 0 : 1];
+    if (b.squares[king] != colourPiece('K', white)) return;
+    for (int i = white ? 0 : 2, end = i + 2; i < end; i++) {
+        int rook = b.rookHome[i];
+        if (!b.castling[i] || b.squares[rook] != colourPiece('R', white)) continue;
+        int rank = king / 8;
+        bool kingSide = i % 2 == 0;
+        int kingTo = at(kingSide ? 6 : 2, rank), rookTo = at(kingSide ? 5 : 3, rank);
+        bool clear = true;
+        for (int s = std::min({king, kingTo, rook, rookTo}); s <= std::max({king, kingTo, rook, rookTo}); s++) {
+            bool crossed = (s >= std::min(king, kingTo) && s <= std::max(king, kingTo)) ||
+                           (s >= std::min(rook, rookTo) && s <= std::max(rook, rookTo));
+            if (crossed && s != king && s != rook && b.squares[s] != '.') clear = false;
+        }
+        for (int s = std::min(king, kingTo); clear && s <= std::max(king, kingTo); s++)
+            if (attacked(b, s, !white)) clear = false;
+        if (clear) moves.push_back({king, rook, 0, true});
+    }
+}
+
 std::vector<RawMove> pseudoLegalMoves(const RefereeBoard& b) {
     std::vector<RawMove> moves;
     for (int s = 0; s < 64; s++) {
@@ -133,7 +161,10 @@ std::vector<RawMove> pseudoLegalMoves(const RefereeBoard& b) {
             case 'K': stepMoves(b, s, kingSteps, 8, false, moves); break;
         }
     }
-    castlingMoves(b, moves);
+    if (b.chess960)
+        castlingMoves960(b, moves);
+    else
+        castlingMoves(b, moves);
     return moves;
 }
 
@@ -148,6 +179,17 @@ void apply(RefereeBoard& b, const RawMove& m) {
         if (std::abs(m.to - m.from) == 16) b.enPassant = (m.from + m.to) / 2;
         if (m.promotion) piece = colourPiece((char)toupper(m.promotion), white);
     }
+    if (m.castle) {
+        int rank = m.from / 8;
+        bool kingSide = m.to > m.from;
+        b.squares[m.from] = '.';
+        b.squares[m.to] = '.';
+        b.squares[at(kingSide ? 6 : 2, rank)] = piece;
+        b.squares[at(kingSide ? 5 : 3, rank)] = colourPiece('R', white);
+        for (int i = white ? 0 : 2, end = i + 2; i < end; i++) b.castling[i] = false;
+        b.whiteToMove = !white;
+        return;
+    }
     if (toupper(piece) == 'K' && std::abs(m.to - m.from) == 2) {
         bool kingSide = m.to > m.from;
         int rookFrom = kingSide ? m.from + 3 : m.from - 4, rookTo = kingSide ? m.from + 1 : m.from - 1;
@@ -157,11 +199,10 @@ void apply(RefereeBoard& b, const RawMove& m) {
     b.squares[m.to] = piece;
     b.squares[m.from] = '.';
     // A right dies when the king or the rook leaves home or the rook is taken.
-    const int corners[4] = {7, 0, 63, 56};
     for (int i = 0; i < 4; i++)
-        if (m.from == corners[i] || m.to == corners[i]) b.castling[i] = false;
-    if (m.from == 4) b.castling[0] = b.castling[1] = false;
-    if (m.from == 60) b.castling[2] = b.castling[3] = false;
+        if (m.from == b.rookHome[i] || m.to == b.rookHome[i]) b.castling[i] = false;
+    if (m.from == b.kingHome[0]) b.castling[0] = b.castling[1] = false;
+    if (m.from == b.kingHome[1]) b.castling[2] = b.castling[3] = false;
     b.whiteToMove = !white;
 }
 
@@ -190,7 +231,35 @@ RefereeBoard refereeStart() {
     return b;
 }
 
-bool refereeFromFen(const std::string& fen, RefereeBoard& b) {
+// The Chess960 rights of a castling field: K/Q (k/q) the outermost rook on
+// that side of the king, a file letter the rook on that file.
+void readCastling960(const std::string& field, RefereeBoard& r) {
+    for (int white = 1; white >= 0; white--) {
+        int rank = white ? 0 : 7, side = white ? 0 : 1;
+        for (int f = 0; f < 8; f++)
+            if (r.squares[at(f, rank)] == colourPiece('K', white)) r.kingHome[side] = at(f, rank);
+    }
+    for (char c : field) {
+        bool white = isWhite(c);
+        int side = white ? 0 : 1, rank = white ? 0 : 7;
+        int kingFile = r.kingHome[side] % 8;
+        char upper = (char)toupper(c);
+        int file = -1;
+        if (upper == 'K' || upper == 'Q') {
+            int step = upper == 'K' ? -1 : 1;
+            for (int f = upper == 'K' ? 7 : 0; f != kingFile && file < 0; f += step)
+                if (r.squares[at(f, rank)] == colourPiece('R', white)) file = f;
+        } else if (upper >= 'A' && upper <= 'H') {
+            file = upper - 'A';
+        }
+        if (file < 0 || file == kingFile) continue;
+        int right = 2 * side + (file > kingFile ? 0 : 1);
+        r.castling[right] = true;
+        r.rookHome[right] = at(file, rank);
+    }
+}
+
+bool refereeFromFen(const std::string& fen, RefereeBoard& b, bool chess960) {
     std::istringstream in(fen);
     std::string placement, side = "w", castling = "-", ep = "-";
     in >> placement >> side >> castling >> ep;
@@ -211,7 +280,11 @@ bool refereeFromFen(const std::string& fen, RefereeBoard& b) {
     }
     result.whiteToMove = side != "b";
     const char rights[4] = {'K', 'Q', 'k', 'q'};
-    for (int i = 0; i < 4; i++) result.castling[i] = castling.find(rights[i]) != std::string::npos;
+    result.chess960 = chess960;
+    if (chess960)
+        readCastling960(castling, result);
+    else
+        for (int i = 0; i < 4; i++) result.castling[i] = castling.find(rights[i]) != std::string::npos;
     result.enPassant = ep.size() == 2 ? parseSquare(ep.c_str()) : -1;
     b = result;
     return true;
