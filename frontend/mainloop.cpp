@@ -16,6 +16,7 @@
 #include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
+#include "frontend/weightchoice.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/timecontrol.h"
@@ -121,7 +122,7 @@ int runEngine(int argc, char** argv) {
     installInterruptHandler();
     printBanner();
     if (!createTableFromArguments(argc, argv)) return 1;
-    if (!strengthFromArguments(argc, argv)) {
+    if (!strengthFromArguments(argc, argv) || !weightsFromArguments(argc, argv)) {
         destroyTable();
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "board/tables.h"
 #include "frontend/gameflow.h"
 #include "frontend/state.h"
+#include "frontend/weightchoice.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/strength.h"
@@ -59,6 +60,7 @@ void sendHandshake() {
     uciSend("option name Ponder type check default false");
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
+    uciSend("%s", weightOptionLine());
     uciSend("uciok");
 }
 
@@ -138,6 +140,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setCheck("UCI_LimitStrength", value, &strength.limited);
     else if (key == "uci_elo")
         setElo(value);
+    else if (key == "evalweights")
+        setWeightOption(value);
     else
         uciSend("info string unknown option: %s", name.c_str());
 }

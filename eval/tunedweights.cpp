@@ -1,0 +1,3 @@
+#include "eval/weights.h"
+
+const EvalWeights tunedWeights = classicWeights;
