@@ -22,6 +22,7 @@ const std::string handshake =
     "option name Ponder type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
+    "option name EvalWeights type combo default classic var classic var tuned\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
@@ -185,6 +186,10 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name UCI_Elo value 1500.5", "info string UCI_Elo must be a whole number from 800 to 1850, not '1500.5'\n"},
         {"setoption name UCI_Elo", "info string UCI_Elo must be a whole number from 800 to 1850, not ''\n"},
         {"setoption name UCI_Strength value 1500", "info string unknown option: UCI_Strength\n"},
+        {"setoption name EvalWeights value tuned", ""},
+        {"setoption name evalweights value CLASSIC", ""},
+        {"setoption name EvalWeights value fitted", "info string EvalWeights must be classic or tuned, not 'fitted'\n"},
+        {"setoption name EvalWeights", "info string EvalWeights must be classic or tuned, not ''\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;
