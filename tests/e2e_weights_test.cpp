@@ -167,7 +167,8 @@ TEST(Weights, TunerFitsTheGamesAndWritesSourceThatCompiles) {
     EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
 
     ProgramResult again = runTool(ORVEK_TOOL_PATH, args, dir.path);
-    EXPECT_EQ(again.out, r.out);
+    const std::regex seconds("seconds [0-9]+\n");
+    EXPECT_EQ(std::regex_replace(again.out, seconds, ""), std::regex_replace(r.out, seconds, ""));
     EXPECT_EQ(readFile(dir.file("fitted.cpp")), source);
 
     // Started from the file it wrote, with no step taken, it writes the same weights.
@@ -178,6 +179,19 @@ TEST(Weights, TunerFitsTheGamesAndWritesSourceThatCompiles) {
     std::string weights = source.substr(source.find("#include"));
     std::string rereadSource = readFile(dir.file("again.cpp"));
     EXPECT_EQ(rereadSource.substr(rereadSource.find("#include")), weights);
+
+    // Fields named with -fix keep their start values.
+    ProgramResult fixed = runTool(ORVEK_TOOL_PATH,
+                                  {"tune", "-fix", "material,rookOpen", "-iterations", "60", "-coverage", "20",
+                                   "-out", "fixed.cpp", fixtureGames},
+                                  dir.path);
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    std::string fixedSource = readFile(dir.file("fixed.cpp"));
+    EXPECT_NE(fixedSource.find("// Kept at their start values: material,rookOpen.\n"), std::string::npos);
+    EXPECT_NE(fixedSource.find("// material\n    {\n         100,  320,  330,  500,  900,\n    },"), std::string::npos)
+        << fixedSource;
+    EXPECT_NE(fixedSource.find("    15,   // rookOpen\n"), std::string::npos);
+    EXPECT_EQ(source.find("    15,   // rookOpen\n"), std::string::npos);
 }
 
 TEST(Weights, TunerRefusesBadInput) {
@@ -192,6 +206,7 @@ TEST(Weights, TunerRefusesBadInput) {
         {{"tune", "-iterations", "many", fixtureGames}, 2, "tune: bad value 'many' for -iterations"},
         {{"tune", "-sample", "0", fixtureGames}, 2, "tune: bad value '0' for -sample"},
         {{"tune", "-colour", "1", fixtureGames}, 2, "tune: unknown option -colour"},
+        {{"tune", "-fix", "material,rooks", fixtureGames}, 2, "tune: bad value 'material,rooks' for -fix"},
         {{"tune", fixtureGames, "-out"}, 2, "tune: -out needs a value"},
         {{"tune", "missing.pgn"}, 1, "tune: cannot read missing.pgn"},
         {{"tune", "-start", "broken.cpp", fixtureGames}, 1, "values where the set has"},

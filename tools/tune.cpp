@@ -1,7 +1,7 @@
 // orvek-tool tune: fits the evaluation's weights to the results of games.
 //
 //   tune [-out FILE] [-start FILE] [-seed N] [-sample PERCENT] [-holdout PERCENT]
-//        [-iterations N] [-skip PLIES] [-coverage N] GAMES.pgn...
+//        [-iterations N] [-skip PLIES] [-coverage N] [-fix FIELD,...] GAMES.pgn...
 //
 // Every position of every game with a result is a candidate once the first
 // PLIES are past; it is taken when its side to move is not in check and the
@@ -52,6 +52,7 @@ struct TuneOptions {
     int iterations = 400;
     int skipPlies = 8;
     int coverage = 200;
+    std::string fixed;   // comma-separated fields kept at their start values
 };
 
 // The positions, in struct-of-arrays form: one board, result and split flag
@@ -108,6 +109,26 @@ bool parseNumber(const char* text, long low, long high, long& value) {
     return *text && *end == '\0' && value >= low && value <= high;
 }
 
+// True when every name of the comma-separated list is a field of the record.
+bool fixedFieldsKnown(const std::string& list) {
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(at, end - at);
+        bool known = false;
+        for (int f = 0; f < weightFieldCount; ++f) known = known || name == weightFields[f].name;
+        if (!known) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool isFixed(const std::string& list, const char* field) {
+    std::string padded = "," + list + ",";
+    return padded.find(std::string(",") + field + ",") != std::string::npos;
+}
+
 bool parseOptions(int argc, char** argv, TuneOptions& o) {
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
@@ -131,6 +152,7 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
         else if (strcmp(a, "-iterations") == 0) ok = parseNumber(v, 0, 100000, n), o.iterations = (int)n;
         else if (strcmp(a, "-skip") == 0) ok = parseNumber(v, 0, 1000, n), o.skipPlies = (int)n;
         else if (strcmp(a, "-coverage") == 0) ok = parseNumber(v, 1, 100000000L, n), o.coverage = (int)n;
+        else if (strcmp(a, "-fix") == 0) ok = fixedFieldsKnown(v), o.fixed = v;
         else {
             fprintf(stderr, "tune: unknown option %s\n", a);
             return false;
@@ -334,7 +356,8 @@ struct Fit {
     std::vector<double> low, high;
 };
 
-void boundsOf(Fit& f) {
+void boundsOf(Fit& f, const EvalWeights& start, const std::string& fixed) {
+    const int32_t* w0 = weightArray(start);
     f.low.assign(weightCount, -1000);
     f.high.assign(weightCount, 1000);
     int at = 0;
@@ -346,6 +369,8 @@ void boundsOf(Fit& f) {
                 f.high[at + j] = b.high;
             }
         }
+        if (isFixed(fixed, weightFields[i].name))
+            for (int j = 0; j < weightFields[i].count; ++j) f.low[at + j] = f.high[at + j] = w0[at + j];
         at += weightFields[i].count;
     }
     f.low[0] = f.high[0] = 100;   // the pawn
@@ -397,7 +422,8 @@ int toolTune(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         fprintf(stderr,
                 "usage: orvek-tool tune [-weights SET | -start FILE] [-out FILE] [-seed N] [-sample PERCENT]\n"
-                "                       [-holdout PERCENT] [-iterations N] [-skip PLIES] [-coverage N] GAMES.pgn...\n");
+                "                       [-holdout PERCENT] [-iterations N] [-skip PLIES] [-coverage N]\n"
+                "                       [-fix FIELD,...] GAMES.pgn...\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -432,7 +458,7 @@ int toolTune(int argc, char** argv) {
     Fit f;
     const int32_t* w0 = weightArray(initial);
     f.x.assign(w0, w0 + weightCount);
-    boundsOf(f);
+    boundsOf(f, initial, o.fixed);
     std::vector<int> seen(weightCount, 0);
     for (size_t p = 0; p < s.size(); ++p)
         if (!s.heldOut[p])
@@ -470,7 +496,9 @@ int toolTune(int argc, char** argv) {
              "// training %.6f -> %.6f, held out %.6f -> %.6f. Generated: edit by tuning again.\n",
              (unsigned long long)o.seed, s.gamesUsed, s.size(), held, k, before.train, after.train, before.heldOut,
              after.heldOut);
-    if (!writeText(o.out, weightsSource(fitted, "tunedWeights", header))) {
+    std::string comment = header;
+    if (!o.fixed.empty()) comment += "// Kept at their start values: " + o.fixed + ".\n";
+    if (!writeText(o.out, weightsSource(fitted, "tunedWeights", comment))) {
         fprintf(stderr, "tune: cannot write %s\n", o.out);
         return 1;
     }
