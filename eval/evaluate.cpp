@@ -50,13 +50,15 @@ int openFilesAround(int kingFile) {
 }  // namespace
 
 // The material sums of the position (fixed piece values) still decide the
-// phase and the "same material" test; the score counts the set's values.
+// phase and the "same material" test; the score counts the set's values, as
+// the position's sums corrected by the difference when the set has its own.
 int materialScore() {
     const Position& p = position;
     const EvalWeights& w = evalWeights;
     int wn = p.whiteNonPawnCount, bn = p.blackNonPawnCount;
-    int s = 0;
-    for (int t = 0; t < 5; ++t) s += (p.whiteCount[t] - p.blackCount[t]) * w.material[t];
+    int s = p.whiteMaterial - p.blackMaterial;
+    if (materialDiffers)
+        for (int t = 0; t < 5; ++t) s += (p.whiteCount[t] - p.blackCount[t]) * (w.material[t] - materialValue[t + 1]);
     if (wn + bn == 0) s += p.whiteCount[Pawn - 1] > p.blackCount[Pawn - 1] ? w.pawnEnding : -w.pawnEnding;
     // The side with more pieces welcomes exchanges of pieces.
     if (wn > bn) s -= w.exchangeUrge * bn;

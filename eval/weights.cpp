@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/position.h"
 #include "eval/pawncache.h"
 
 const WeightField weightFields[] = {
@@ -100,6 +101,7 @@ const EvalWeights classicWeights = {
 };
 
 EvalWeights evalWeights = classicWeights;
+bool materialDiffers = false;
 
 const char* const weightSetNames[2] = {"classic", "tuned"};
 
@@ -138,6 +140,8 @@ bool useWeightSet(const char* name) {
 
 void useWeights(const EvalWeights& weights) {
     evalWeights = weights;
+    materialDiffers = false;
+    for (int t = Pawn; t <= Queen; ++t) materialDiffers = materialDiffers || weights.material[t - 1] != materialValue[t];
     activeName = "custom";
     clearPawnCache();
 }

@@ -51,6 +51,7 @@ extern const int weightFieldCount;
 const char* weightName(int index, char* buffer, int size);
 
 extern EvalWeights evalWeights;            // the active set
+extern bool materialDiffers;               // its material values are not the position's
 extern const EvalWeights classicWeights;   // the hand-set weights, the default
 extern const EvalWeights tunedWeights;     // fitted to master games (eval/tunedweights.cpp)
 
