@@ -1,9 +1,12 @@
 // Static evaluation from White's side in centipawns: material, king safety,
-// pawn structure and the bishop, knight and rook terms. Positive scores favour
+// pawn structure and the bishop, knight and rook terms, weighted by the
+// active weight set (eval/weights.h). Positive scores favour
 // White whoever is to move; the searches negate it for Black.
 #pragma once
 
 #include <cstdint>
+
+#include "eval/weights.h"
 
 // The same file with the rank reflected (a1 <-> a8): a Black man on s reads
 // the White tables at mirror(s).
@@ -17,12 +20,6 @@ inline int mirror(int s) { return s ^ 56; }
 extern int32_t whiteRearPawnRow[10];
 extern int32_t blackRearPawnRow[10];
 
-extern const int32_t kingMiddleTable[64];
-extern const int32_t kingEndTable[64];
-extern const int32_t pawnSquareTable[64];
-extern const int32_t bishopSquareTable[64];
-extern const int32_t knightSquareTable[64];
-extern const int32_t bishopPairBonus[9];   // by the side's own pawn count
 
 // The score of `position`. Adds one to searchStats.evalCount and nodeCount.
 // Takes what depends on the pawns alone from the pawn cache.

@@ -18,16 +18,18 @@ inline void countOne(int32_t& counter) { counter = (int32_t)((uint32_t)counter +
 // one step up is a small loss, no pawn at all the worst; an enemy pawn that
 // is missing (open file for his rooks) or already close costs too.
 int whiteShelterFile(int x) {
+    const EvalWeights& w = evalWeights;
     int own = whiteRearPawnRow[x + 1], enemy = blackRearPawnRow[x + 1];
-    int v = own == 6 ? 0 : own == 5 ? -10 : own == 0 ? -25 : -20;
-    v += enemy == 7 ? -15 : enemy == 5 ? -10 : enemy == 4 ? -5 : 0;
+    int v = w.shelterOwn[own == 6 ? 0 : own == 5 ? 1 : own == 0 ? 3 : 2];
+    v += w.shelterEnemy[enemy == 7 ? 0 : enemy == 5 ? 1 : enemy == 4 ? 2 : 3];
     return v;
 }
 
 int blackShelterFile(int x) {
+    const EvalWeights& w = evalWeights;
     int own = blackRearPawnRow[x + 1], enemy = whiteRearPawnRow[x + 1];
-    int v = own == 1 ? 0 : own == 2 ? -10 : own == 7 ? -25 : -20;
-    v += enemy == 0 ? -15 : enemy == 2 ? -10 : enemy == 3 ? -5 : 0;
+    int v = w.shelterOwn[own == 1 ? 0 : own == 2 ? 1 : own == 7 ? 3 : 2];
+    v += w.shelterEnemy[enemy == 0 ? 0 : enemy == 2 ? 1 : enemy == 3 ? 2 : 3];
     return v;
 }
 
@@ -47,18 +49,24 @@ int openFilesAround(int kingFile) {
 
 }  // namespace
 
+// The material sums of the position (fixed piece values) still decide the
+// phase and the "same material" test; the score counts the set's values, as
+// the position's sums corrected by the difference when the set has its own.
 int materialScore() {
     const Position& p = position;
+    const EvalWeights& w = evalWeights;
     int wn = p.whiteNonPawnCount, bn = p.blackNonPawnCount;
     int s = p.whiteMaterial - p.blackMaterial;
-    if (wn + bn == 0) s += p.whiteCount[Pawn - 1] > p.blackCount[Pawn - 1] ? 50 : -50;
+    if (materialDiffers)
+        for (int t = 0; t < 5; ++t) s += (p.whiteCount[t] - p.blackCount[t]) * (w.material[t] - materialValue[t + 1]);
+    if (wn + bn == 0) s += p.whiteCount[Pawn - 1] > p.blackCount[Pawn - 1] ? w.pawnEnding : -w.pawnEnding;
     // The side with more pieces welcomes exchanges of pieces.
-    if (wn > bn) s -= 5 * bn;
-    else if (bn > wn) s += 5 * wn;
+    if (wn > bn) s -= w.exchangeUrge * bn;
+    else if (bn > wn) s += w.exchangeUrge * wn;
     // Pieces are worth more than the same material in pawns.
     if (p.whiteMaterial == p.blackMaterial) {
-        if (wn > bn) s += 30;
-        else if (bn > wn) s -= 30;
+        if (wn > bn) s += w.piecesOverPawns;
+        else if (bn > wn) s -= w.piecesOverPawns;
     }
     return s;
 }
@@ -84,12 +92,12 @@ void buildPawnFileRecords() {
 
 int whiteKingPawnPart(int file) {
     if (file <= 2 || file >= 5) return shelter(file, whiteShelterFile);
-    return -10 * openFilesAround(file);
+    return evalWeights.kingOpenFile * openFilesAround(file);
 }
 
 int blackKingPawnPart(int file) {
     if (file <= 2 || file >= 5) return shelter(file, blackShelterFile);
-    return -10 * openFilesAround(file);
+    return evalWeights.kingOpenFile * openFilesAround(file);
 }
 
 // b3/g3 (b6/g6) pushed on the king's wing leaves holes a bishop must guard.
@@ -107,9 +115,10 @@ bool blackFianchettoHole(int file) {
 // scaled by the enemy's whole material, so it fades as he trades down.
 int kingTerm(int tableSquare, int kingPawnPart, bool hole, int ownBishops, int enemyMaterial,
              int enemyPawns) {
-    if (enemyMaterial - 100 * enemyPawns <= 1400) return kingEndTable[tableSquare];
-    int v = kingMiddleTable[tableSquare] + kingPawnPart;
-    if (hole && ownBishops == 0) v -= 20;
+    const EvalWeights& w = evalWeights;
+    if (enemyMaterial - 100 * enemyPawns <= 1400) return w.kingEnd[tableSquare];
+    int v = w.kingMiddle[tableSquare] + kingPawnPart;
+    if (hole && ownBishops == 0) v += w.fianchettoHole;
     return enemyMaterial * v / 3100;
 }
 

@@ -8,10 +8,10 @@
 
 namespace {
 
-inline int outpostBonus(int supporters) { return supporters == 2 ? 8 : supporters == 1 ? 6 : 0; }
+inline int outpostBonus(int supporters) { return evalWeights.outpost[supporters]; }
 
 // More than eight pawns only arises from a hand-made position.
-inline int pairBonus(int pawns) { return bishopPairBonus[pawns < 8 ? pawns : 8]; }
+inline int pairBonus(int pawns) { return evalWeights.bishopPair[pawns < 8 ? pawns : 8]; }
 
 int bishopPair() {
     const Position& p = position;
@@ -26,15 +26,16 @@ int bishopPair() {
 // lone bishop, the own pawns fixed on its colour.
 int whiteBishops() {
     const Position& p = position;
+    const EvalWeights& w = evalWeights;
     bool lone = p.whiteCount[Bishop - 1] == 1;
     int q = 0;
     for (Bitboard b = p.whiteBishops; b; b &= b - 1) {
         int s = lowestSquare(b);
-        q += bishopSquareTable[s];
-        q += popCount(bishopAttacksFrom(s) & ~p.whiteOccupied);
+        q += w.bishopSquare[s];
+        q += w.bishopMobility * popCount(bishopAttacksFrom(s) & ~p.whiteOccupied);
         if (lone) {
             Bitboard colour = (p.lightSquares & squareMask[s]) ? p.lightSquares : p.darkSquares;
-            q += popCount(p.whitePawns & colour);
+            q += w.bishopPawnColour * popCount(p.whitePawns & colour);
         }
     }
     return q;
@@ -42,15 +43,16 @@ int whiteBishops() {
 
 int blackBishops() {
     const Position& p = position;
+    const EvalWeights& w = evalWeights;
     bool lone = p.blackCount[Bishop - 1] == 1;
     int q = 0;
     for (Bitboard b = p.blackBishops; b; b &= b - 1) {
         int s = lowestSquare(b);
-        q += bishopSquareTable[mirror(s)];
-        q += popCount(bishopAttacksFrom(s) & ~p.blackOccupied);
+        q += w.bishopSquare[mirror(s)];
+        q += w.bishopMobility * popCount(bishopAttacksFrom(s) & ~p.blackOccupied);
         if (lone) {
             Bitboard colour = (p.lightSquares & squareMask[s]) ? p.lightSquares : p.darkSquares;
-            q += popCount(p.blackPawns & colour);
+            q += w.bishopPawnColour * popCount(p.blackPawns & colour);
         }
     }
     return q;
@@ -64,7 +66,7 @@ int whiteKnights(const int8_t* B) {
     for (Bitboard b = p.whiteKnights; b; b &= b - 1) {
         int s = lowestSquare(b);
         int f = fileOf(s), r = rowOf(s);
-        q += knightSquareTable[s];
+        q += evalWeights.knightSquare[s];
         if (r <= B[f] && r <= B[f + 2] && r > 0) {
             int supporters = 0;
             if (f > 0 && (p.whitePawns & squareMask[s - 9])) ++supporters;
@@ -81,7 +83,7 @@ int blackKnights(const int8_t* W) {
     for (Bitboard b = p.blackKnights; b; b &= b - 1) {
         int s = lowestSquare(b);
         int f = fileOf(s), r = rowOf(s);
-        q += knightSquareTable[mirror(s)];
+        q += evalWeights.knightSquare[mirror(s)];
         if (r >= W[f] && r >= W[f + 2] && r < 7) {
             int supporters = 0;
             if (f > 0 && (p.blackPawns & squareMask[s + 7])) ++supporters;
@@ -94,23 +96,25 @@ int blackKnights(const int8_t* W) {
 
 // A file without own pawns is half open, without any pawn fully open.
 int whiteRooks(const int8_t* W, const int8_t* B) {
+    const EvalWeights& w = evalWeights;
     int q = 0;
     for (Bitboard b = position.whiteRooks; b; b &= b - 1) {
         int s = lowestSquare(b);
         int f = fileOf(s);
-        if (W[f + 1] == 0) q += B[f + 1] == 7 ? 15 : 10;
-        if (rowOf(s) == 1) q += 20;
+        if (W[f + 1] == 0) q += B[f + 1] == 7 ? w.rookOpen : w.rookHalfOpen;
+        if (rowOf(s) == 1) q += w.rookSeventh;
     }
     return q;
 }
 
 int blackRooks(const int8_t* W, const int8_t* B) {
+    const EvalWeights& w = evalWeights;
     int q = 0;
     for (Bitboard b = position.blackRooks; b; b &= b - 1) {
         int s = lowestSquare(b);
         int f = fileOf(s);
-        if (B[f + 1] == 7) q += W[f + 1] == 0 ? 15 : 10;
-        if (rowOf(s) == 6) q += 20;
+        if (B[f + 1] == 7) q += W[f + 1] == 0 ? w.rookOpen : w.rookHalfOpen;
+        if (rowOf(s) == 6) q += w.rookSeventh;
     }
     return q;
 }

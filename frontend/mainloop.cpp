@@ -18,6 +18,7 @@
 #include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
+#include "frontend/weightchoice.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/timecontrol.h"
@@ -125,7 +126,7 @@ int runEngine(int argc, char** argv) {
     installInterruptHandler();
     printBanner();
     if (!createTableFromArguments(argc, argv)) return 1;
-    if (!strengthFromArguments(argc, argv)) {
+    if (!strengthFromArguments(argc, argv) || !weightsFromArguments(argc, argv)) {
         destroyTable();
         return 1;
     }

@@ -27,6 +27,7 @@ const std::string handshake =
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name EvalWeights type combo default classic var classic var tuned\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
@@ -122,6 +123,10 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name UCI_Chess960 value true", ""},
         {"setoption name uci_chess960 value False", ""},
         {"setoption name UCI_Chess960", "info string UCI_Chess960 must be true or false, not ''\n"},
+        {"setoption name EvalWeights value tuned", ""},
+        {"setoption name evalweights value CLASSIC", ""},
+        {"setoption name EvalWeights value fitted", "info string EvalWeights must be classic or tuned, not 'fitted'\n"},
+        {"setoption name EvalWeights", "info string EvalWeights must be classic or tuned, not ''\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;

@@ -12,12 +12,18 @@ int toolEpd(int argc, char** argv);
 int toolPgn2book(int argc, char** argv);
 int toolBookinfo(int argc, char** argv);
 int toolTables(int argc, char** argv);
+int toolTune(int argc, char** argv);
 
 // Prepares the engine's tables and the generated keys (never bookc.bin, so
 // that results do not depend on the directory; no book) and sets up the FEN,
 // or the start position when fen is null. Prints the error on standard error
 // and returns false on a malformed FEN.
 bool toolSetup(const char* fen);
+
+// Takes every "-weights NAME" pair out of the arguments and makes that set
+// active (the last one counts); returns the count of the arguments left, or
+// -1 after printing why when a name is missing or unknown.
+int takeWeightsOption(int argc, char** argv);
 
 // A FEN may come as one argument or spread over several: joins them with spaces.
 std::string joinArguments(int argc, char** argv);

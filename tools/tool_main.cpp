@@ -21,10 +21,11 @@ const ToolCommand commands[] = {
     {"pgn2book", toolPgn2book, "pgn2book IN.pgn        PGN to the createbook game text"},
     {"bookinfo", toolBookinfo, "bookinfo BOOK [FEN]    check a book.bin and list book moves"},
     {"tables", toolTables, "tables                 checksums of the keys and attack tables"},
+    {"tune", toolTune, "tune GAMES.pgn...      fit the evaluation's weights to game results"},
 };
 
 void printUsage() {
-    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS]\n");
+    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS] [-weights classic|tuned]\n");
     for (const ToolCommand& c : commands) fprintf(stderr, "  %s\n", c.usage);
 }
 
@@ -35,8 +36,11 @@ int main(int argc, char** argv) {
         printUsage();
         return 2;
     }
-    for (const ToolCommand& c : commands)
-        if (strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+    for (const ToolCommand& c : commands) {
+        if (strcmp(argv[1], c.name) != 0) continue;
+        int rest = takeWeightsOption(argc - 2, argv + 2);
+        return rest < 0 ? 2 : c.run(rest, argv + 2);
+    }
     fprintf(stderr, "orvek-tool: unknown command '%s'\n", argv[1]);
     printUsage();
     return 2;

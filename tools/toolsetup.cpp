@@ -1,10 +1,12 @@
 // Common preparation of the developer tool's commands.
 #include <cstdio>
+#include <cstring>
 
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "eval/weights.h"
 #include "tools/tool.h"
 
 bool toolSetup(const char* fen) {
@@ -34,4 +36,21 @@ std::string joinArguments(int argc, char** argv) {
         text += argv[i];
     }
     return text;
+}
+
+int takeWeightsOption(int argc, char** argv) {
+    int kept = 0;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "-weights") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* name = i + 1 < argc ? argv[++i] : "";
+        if (!useWeightSet(name)) {
+            fprintf(stderr, "orvek-tool: -weights takes %s or %s, not '%s'\n", weightSetNames[0], weightSetNames[1],
+                    name);
+            return -1;
+        }
+    }
+    return kept;
 }

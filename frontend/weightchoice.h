@@ -1,0 +1,14 @@
+// The evaluation's weight set as the user chooses it: "-weights NAME" on the
+// command line (console and xboard) and the UCI option EvalWeights.
+#pragma once
+
+#include <string>
+
+// Makes the set of the last "-weights NAME" among the arguments active;
+// false after printing why when the name is missing or unknown.
+bool weightsFromArguments(int argc, char** argv);
+// The option's line of the UCI handshake.
+const char* weightOptionLine();
+// "setoption name EvalWeights value NAME"; names match whatever their case.
+// An unknown name leaves the set as it was and says why.
+void setWeightOption(const std::string& value);

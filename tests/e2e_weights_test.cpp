@@ -1,0 +1,223 @@
+// End to end: the weight sets in the real programs (the classic set gives
+// the evaluation it always gave, on both word sizes; "-weights" and the UCI
+// option choose the tuned set), and the tuner on a small game file.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/engines.h"
+#include "support/runner.h"
+
+namespace {
+
+const std::string fixtureGames = std::string(ORVEK_SOURCE_DIR) + "/tests/fixtures/tune_games.pgn";
+
+ProgramResult runTool(const std::string& tool, const std::vector<std::string>& args, const std::string& dir) {
+    ProgramRun r;
+    r.program = tool;
+    r.args = args;
+    r.workDir = dir;
+    r.timeoutMs = 300000;
+    return runProgram(r);
+}
+
+// The evaluation over every position of a legal tree three plies deep, as
+// the classic weights gave it before they became a table.
+TEST(Weights, ClassicSetGivesTheSameEvaluationOnBothWordSizes) {
+    const struct {
+        const char* fen;
+        const char* tree;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "positions 9323\nsum 113279\nhash ee9c9cc6ffb2f8a2\n"},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+         "positions 99950\nsum 12124921\nhash b327e68e27604ec8\n"},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "positions 3018\nsum -120286\nhash 3f210518d7e7a67f\n"},
+        {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
+         "positions 73642\nsum 4993228\nhash 7f5d4516ac1347dd\n"},
+        {"2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - 0 1",
+         "positions 30521\nsum -1513727\nhash baf70b1dccea67e0\n"},
+    };
+    ScratchDir dir;
+    for (const std::string& tool : toolPrograms()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(tool + " " + c.fen);
+            ProgramResult plain = runTool(tool, {"eval", "--tree", "3", c.fen}, dir.path);
+            EXPECT_EQ(plain.exitCode, 0) << plain.err;
+            EXPECT_EQ(plain.out, c.tree);
+            ProgramResult named = runTool(tool, {"eval", "-weights", "classic", "--tree", "3", c.fen}, dir.path);
+            EXPECT_EQ(named.out, c.tree);
+        }
+    }
+}
+
+TEST(Weights, TunedSetChangesTheEvaluationAlikeOnBothWordSizes) {
+    const char* fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    ScratchDir dir;
+    std::string first;
+    for (const std::string& tool : toolPrograms()) {
+        SCOPED_TRACE(tool);
+        ProgramResult r = runTool(tool, {"eval", "--tree", "3", fen, "-weights", "tuned"}, dir.path);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out, "positions 73642\nsum 4993228\nhash 7f5d4516ac1347dd\n");
+        EXPECT_EQ(r.out.substr(0, 16), "positions 73642\n");
+        if (first.empty()) first = r.out;
+        EXPECT_EQ(r.out, first);
+    }
+}
+
+TEST(Weights, ToolRefusesAnUnknownSet) {
+    ScratchDir dir;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"eval", "-weights", "fitted"}, {"bench", "1", "-weights"}, {"search", "-weights", "Tuned", "1"}}) {
+        ProgramResult r = runTool(ORVEK_TOOL_PATH, args, dir.path);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_NE(r.err.find("-weights takes classic or tuned"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Weights, EnginesTakeTheSetOnTheCommandLine) {
+    const std::string refusal = "\nMauvais jeu de poids (-weights classic ou tuned).";
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"-h", "1", "-weights", "tuned"}, 0},
+        {{"-weights", "classic", "-h", "1"}, 0},
+        {{"-h", "1", "-weights", "tuned", "-weights", "classic"}, 0},
+        {{"-h", "1", "-weights", "fitted"}, 1},
+        {{"-h", "1", "-weights"}, 1},
+    };
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        for (const auto& c : cases) {
+            ScratchDir dir;
+            ProgramResult r = runSession(engine, dir.path, "quit\n", c.args);
+            EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
+            EXPECT_EQ(r.out, std::string(engineBanner) + smallTableLines + (c.exitCode ? refusal : "Blanc (1): \n"));
+        }
+    }
+}
+
+// The score of the same search differs between the sets, in UCI through the
+// option and in xboard mode through the command line.
+TEST(Weights, ChosenSetScoresTheSearch) {
+    const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        std::string uci[2], xboard[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string set = i ? "tuned" : "classic";
+            ScratchDir dir;
+            InteractiveProgram p(engineRun(engine, dir.path));
+            p.send("uci\nsetoption name EvalWeights value " + set + "\nposition fen " + fen + "\ngo depth 4\n");
+            size_t at = p.waitForOutput("bestmove ", 0, 120000);
+            ASSERT_NE(at, std::string::npos) << p.output();
+            std::smatch m;
+            std::string out = p.output();
+            ASSERT_TRUE(std::regex_search(out, m, std::regex("info depth 4 score cp (-?[0-9]+)"))) << out;
+            uci[i] = m[1];
+            p.send("quit\n");
+            p.finish();
+
+            ScratchDir xdir;
+            ProgramResult r = runSession(engine, xdir.path, "xboard\nprotover 2\nnew\npost\nsd 4\ngo\n",
+                                         {"-h", "1", "-weights", set});
+            EXPECT_EQ(r.exitCode, 0);
+            ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\n4 (-?[0-9]+) [0-9]+ [0-9]+ "))) << r.out;
+            xboard[i] = m[1];
+        }
+        EXPECT_NE(uci[0], uci[1]);
+        EXPECT_NE(xboard[0], xboard[1]);
+    }
+}
+
+double number(const std::string& text, const std::string& pattern) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(pattern))) return -1;
+    return std::stod(m[1]);
+}
+
+// The fit lowers the training error, the file it writes compiles and reads
+// back, and the same seed and games give the same fit and file.
+TEST(Weights, TunerFitsTheGamesAndWritesSourceThatCompiles) {
+    ScratchDir dir;
+    const std::vector<std::string> args = {"tune", "-out", "fitted.cpp", "-iterations", "60", "-coverage", "20",
+                                           "-holdout", "20", "-seed", "5", fixtureGames};
+    ProgramResult r = runTool(ORVEK_TOOL_PATH, args, dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    double before = number(r.out, "training error ([0-9.]+) -> "), after = number(r.out, "training error [0-9.]+ -> ([0-9.]+)");
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after, before - 0.002) << r.out;
+    EXPECT_GT(number(r.out, "\npositions ([0-9]+)"), 1000);
+    EXPECT_EQ(number(r.out, "(?:^|\n)games ([0-9]+)"), 40);
+    EXPECT_NE(r.err.find("tune: iteration 60/60, error "), std::string::npos) << r.err;
+    std::string source = readFile(dir.file("fitted.cpp"));
+    EXPECT_NE(source.find("const EvalWeights tunedWeights = {"), std::string::npos);
+
+    ProgramRun compile;
+    compile.program = ORVEK_CXX_COMPILER;
+    compile.args = {"-std=c++17", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", "-I", ORVEK_SOURCE_DIR,
+                    dir.file("fitted.cpp")};
+    compile.timeoutMs = 120000;
+    ProgramResult compiled = runProgram(compile);
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+
+    ProgramResult again = runTool(ORVEK_TOOL_PATH, args, dir.path);
+    const std::regex seconds("seconds [0-9]+\n");
+    EXPECT_EQ(std::regex_replace(again.out, seconds, ""), std::regex_replace(r.out, seconds, ""));
+    EXPECT_EQ(readFile(dir.file("fitted.cpp")), source);
+
+    // Started from the file it wrote, with no step taken, it writes the same weights.
+    ProgramResult reread = runTool(
+        ORVEK_TOOL_PATH, {"tune", "-start", "fitted.cpp", "-iterations", "0", "-out", "again.cpp", fixtureGames},
+        dir.path);
+    ASSERT_EQ(reread.exitCode, 0) << reread.err;
+    std::string weights = source.substr(source.find("#include"));
+    std::string rereadSource = readFile(dir.file("again.cpp"));
+    EXPECT_EQ(rereadSource.substr(rereadSource.find("#include")), weights);
+
+    // Fields named with -fix keep their start values.
+    ProgramResult fixed = runTool(ORVEK_TOOL_PATH,
+                                  {"tune", "-fix", "material,rookOpen", "-iterations", "60", "-coverage", "20",
+                                   "-out", "fixed.cpp", fixtureGames},
+                                  dir.path);
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    std::string fixedSource = readFile(dir.file("fixed.cpp"));
+    EXPECT_NE(fixedSource.find("// Kept at their start values: material,rookOpen.\n"), std::string::npos);
+    EXPECT_NE(fixedSource.find("// material\n    {\n         100,  320,  330,  500,  900,\n    },"), std::string::npos)
+        << fixedSource;
+    EXPECT_NE(fixedSource.find("    15,   // rookOpen\n"), std::string::npos);
+    EXPECT_EQ(source.find("    15,   // rookOpen\n"), std::string::npos);
+}
+
+TEST(Weights, TunerRefusesBadInput) {
+    ScratchDir dir;
+    writeFile(dir.file("broken.cpp"), "const EvalWeights w = {1, 2, 3};\n");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"tune"}, 2, "tune: no PGN file given"},
+        {{"tune", "-iterations", "many", fixtureGames}, 2, "tune: bad value 'many' for -iterations"},
+        {{"tune", "-sample", "0", fixtureGames}, 2, "tune: bad value '0' for -sample"},
+        {{"tune", "-colour", "1", fixtureGames}, 2, "tune: unknown option -colour"},
+        {{"tune", "-fix", "material,rooks", fixtureGames}, 2, "tune: bad value 'material,rooks' for -fix"},
+        {{"tune", fixtureGames, "-out"}, 2, "tune: -out needs a value"},
+        {{"tune", "missing.pgn"}, 1, "tune: cannot read missing.pgn"},
+        {{"tune", "-start", "broken.cpp", fixtureGames}, 1, "values where the set has"},
+        {{"tune", "-holdout", "90", "-skip", "1000", fixtureGames}, 1, "tune: no training position"},
+        {{"tune", "-out", "no/such/dir/x.cpp", "-iterations", "1", fixtureGames}, 1, "tune: cannot write"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult r = runTool(ORVEK_TOOL_PATH, c.args, dir.path);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
