@@ -118,7 +118,7 @@ TEST(Weights, ChosenSetScoresTheSearch) {
             ASSERT_NE(at, std::string::npos) << p.output();
             std::smatch m;
             std::string out = p.output();
-            ASSERT_TRUE(std::regex_search(out, m, std::regex("info depth 4 score cp (-?[0-9]+)"))) << out;
+            ASSERT_TRUE(std::regex_search(out, m, std::regex("info depth 4 seldepth [0-9]+ score cp (-?[0-9]+)"))) << out;
             uci[i] = m[1];
             p.send("quit\n");
             p.finish();
