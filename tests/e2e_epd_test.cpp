@@ -88,7 +88,7 @@ TEST(EpdE2E, FlagsAndFilesThatCannotBeUsed) {
         const char* message;
     } cases[] = {
         {{"--threads", "2"}, 2, "--threads 2: more than 1 search thread is not available in this build"},
-        {{"--multipv", "4"}, 2, "--multipv 4: more than 1 line is not available in this build"},
+        {{"--multipv", "257"}, 2, "--multipv 257: more than 256 lines are not available in this build"},
         {{"--ms", "100", "--depth", "3"}, 2, "give --ms or --depth, not both"},
         {{"--depth", "0"}, 2, "--depth needs a whole number from 1 to 59"},
         {{"--ms", "x"}, 2, "--ms needs a whole number"},
@@ -110,8 +110,12 @@ TEST(EpdE2E, FlagsAndFilesThatCannotBeUsed) {
     ProgramResult r = runProgram(missing);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot open /nonexistent/suite.epd"), std::string::npos);
-    // --threads 1 and --multipv 1 are what the search does.
+    // --threads 1 is what the search does; several lines search every
+    // position too, line 1's move being the one found.
     EXPECT_EQ(runEpd(tool, {"--depth", "2", "--threads", "1", "--multipv", "1"}).exitCode, 0);
+    ProgramResult lines = runEpd(tool, {"--depth", "3", "--multipv", "3"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_NE(lines.out.find("positions"), std::string::npos) << lines.out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "platform/log.h"
+#include "search/multipv.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -32,10 +33,10 @@ namespace {
 const int defaultMs = 1000;
 const int epdTableMb = 64;
 // What this build can search with; a larger value asked for is refused
-// rather than run as 1. Raising these (and passing the values on to the
-// search in searchOurs) is all that threads or lines need here.
+// rather than run as less. Raising supportedThreads (and passing the value
+// on to the search in searchOurs) is all that threads need here.
 const int supportedThreads = 1;
-const int supportedMultiPv = 1;
+const int supportedMultiPv = largestMultiPv;
 // How much longer than its time an engine may take before it is stopped.
 const int engineGraceMs = 10000;
 const int depthSearchMs = 3600 * 1000;
@@ -118,7 +119,7 @@ bool parseSettings(int argc, char** argv, EpdSettings& s) {
         return false;
     }
     if (s.multiPv > supportedMultiPv) {
-        fprintf(stderr, "orvek-tool epd: --multipv %d: more than %d line is not available in this build\n",
+        fprintf(stderr, "orvek-tool epd: --multipv %d: more than %d lines are not available in this build\n",
                 s.multiPv, supportedMultiPv);
         return false;
     }
@@ -145,6 +146,7 @@ EpdOutcome searchOurs(const EpdSettings& s) {
     thinkLimits = ThinkLimits{s.depth, false, false, s.ms > 0, true};
     thinkLimits.budgetCs = thinkLimits.hardLimitCs = s.ms > 0 ? std::max(1, s.ms / 10) : 0;
     thinkLimits.onEvent = noteIteration;
+    thinkLimits.multiPv = s.multiPv;   // the move found is line 1's
     completedDepth = 0;
     auto start = std::chrono::steady_clock::now();
     think(sideToMove);
@@ -296,8 +298,8 @@ int toolEpd(int argc, char** argv) {
             return 1;
         }
         engineName = engine.name;
-        // The same search as ours: threads and lines as asked (one each
-        // today), where the engine has the option.
+        // The same search as ours: threads and lines as asked, where the
+        // engine has the option.
         if (engineHasOption(engine, "Threads"))
             sendToEngine(engine, "setoption name Threads value " + std::to_string(settings.threads));
         if (engineHasOption(engine, "MultiPV"))
