@@ -4,7 +4,7 @@
 # illegal move, time forfeit, crash or protocol error of ours.
 #
 #   tools/match.sh [-u] [-p] [-e OPTIONS] [-A CP] [-g GAMES] [-t TC] [-m MPS] [-i INC] [-o OUTDIR]
-#                  ENGINE OPPONENT...
+#                  [-O OPENINGS] ENGINE OPPONENT...
 #
 # ENGINE is the path of orvek64 or orvek32; with -u it plays in UCI mode,
 # through xboard's own UCI adapter (polyglot, as "xboard -fUCI" runs it).
@@ -18,7 +18,8 @@
 # "uci:stockfish|UCI_LimitStrength=true|UCI_Elo=1350", "uci:gnuchess --uci".
 # GAMES (default 26) are played against each opponent, with colours
 # alternating, from the openings of tools/match/openings.pgn (each opening is
-# played twice, once with each colour). TC is xboard's time control (default
+# played twice, once with each colour; xboard stops when they run out, so
+# -O tools/match/openings-master.pgn, 120 openings, serves up to 240 games). TC is xboard's time control (default
 # 0:30: 30 seconds for MPS = 40 moves); with -i INC (seconds) the clock is
 # TC plus INC a move, without moves per control. -p lets both engines
 # ponder. Needs xboard, xvfb and the opponents (polyglot for UCI):
@@ -27,9 +28,9 @@
 set -euo pipefail
 export PATH="$PATH:/usr/games"   # where Debian installs xboard and the engines
 
-games=26 tc=0:30 mps=40 inc="" out=match-results uci=false ponder=false options="" adjudicate=""
-usage() { sed -n '5,26p' "$0" >&2; exit 2; }
-while getopts "upe:A:g:t:m:i:o:" option; do
+games=26 tc=0:30 mps=40 inc="" out=match-results openings="" uci=false ponder=false options="" adjudicate=""
+usage() { sed -n '5,28p' "$0" >&2; exit 2; }
+while getopts "upe:A:g:t:m:i:o:O:" option; do
   case $option in
     u) uci=true ;;
     p) ponder=true ;;
@@ -40,6 +41,7 @@ while getopts "upe:A:g:t:m:i:o:" option; do
     m) mps=$OPTARG ;;
     i) inc=$OPTARG ;;
     o) out=$OPTARG ;;
+    O) openings=$(readlink -f "$OPTARG") ;;
     *) usage ;;
   esac
 done
@@ -51,7 +53,8 @@ fi
 
 engine=$(readlink -f "$1"); shift
 here=$(cd "$(dirname "$0")" && pwd)
-openings="$here/match/openings.pgn"
+[ -n "$openings" ] || openings="$here/match/openings.pgn"
+[ -f "$openings" ] || { echo "no openings file $openings" >&2; exit 2; }
 mkdir -p "$out"
 out=$(readlink -f "$out")
 name=$(basename "$engine")
