@@ -5,7 +5,7 @@
 
 #include "board/castling.h"
 
-Position position;
+thread_local Position position;
 int32_t sideToMove = White;
 
 static void clearEnPassant() {

@@ -122,7 +122,9 @@ const int whiteRightsLost = whiteKingSideLost | whiteQueenSideLost;
 const int blackRightsLost = blackKingSideLost | blackQueenSideLost;
 const int allRightsLost = whiteRightsLost | blackRightsLost;
 
-extern Position position;
+// Each search thread has its own (search/threads.h); the program's main
+// thread holds the game's.
+extern thread_local Position position;
 extern int32_t sideToMove;   // 1 = White to move, 0 = Black
 
 inline int kingSquare(int side) { return side == White ? position.whiteKingSquare : position.blackKingSquare; }

@@ -1,4 +1,4 @@
 // The search's statistics, counted by the evaluation and the search.
 #include "eval/counters.h"
 
-SearchStats searchStats;
+thread_local SearchStats searchStats;

@@ -12,4 +12,4 @@ struct SearchStats {
     int32_t refutationCount;
     int32_t pvsresearch;
 };
-extern SearchStats searchStats;
+extern thread_local SearchStats searchStats;   // each search thread counts its own

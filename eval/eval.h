@@ -17,8 +17,8 @@ inline int mirror(int s) { return s ^ 56; }
 // smallest row, 7 when it has none. Built by buildPawnFileRecords() for the
 // parts below; evaluate() takes them from its pawn cache instead and builds
 // them only for a pawn configuration it has not seen.
-extern int32_t whiteRearPawnRow[10];
-extern int32_t blackRearPawnRow[10];
+extern thread_local int32_t whiteRearPawnRow[10];
+extern thread_local int32_t blackRearPawnRow[10];
 
 
 // The score of `position`. Adds one to searchStats.evalCount and nodeCount.

@@ -6,8 +6,8 @@
 #include "eval/counters.h"
 #include "eval/pawncache.h"
 
-int32_t whiteRearPawnRow[10];
-int32_t blackRearPawnRow[10];
+thread_local int32_t whiteRearPawnRow[10];
+thread_local int32_t blackRearPawnRow[10];
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace {
 
 const int cacheBits = 13;
-PawnEntry pawnCache[1 << cacheBits];
+thread_local PawnEntry pawnCache[1 << cacheBits];   // one per search thread
 
 // Any mix of the two boards will do: the entry holds the boards themselves.
 // 32-bit multiplications, cheap in both builds.

@@ -22,6 +22,7 @@
 #include "search/stats.h"
 #include "search/strength.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -256,7 +257,7 @@ void principalVariationText(char* text, int size) {
 
 void reportMove(int result, int elapsed) {
     int score = pvRows[1][0].score;
-    int nodes = searchStats.nodeCount;
+    int nodes = totalNodes();
     int secs = elapsed / 100 < 1 ? 1 : elapsed / 100;
     static char line[(maxSearchPly + 1) * 6 + 1];
     principalVariationText(line, sizeof line);
@@ -378,7 +379,7 @@ bool replyStep(char* output) {
     int secs = elapsed / 100 < 1 ? 1 : elapsed / 100;
     logLine("\n\nTransposition hits: %d, collisions: %d\n", searchStats.ttHits, searchStats.ttCollisions);
     logLine("Refutation: %d\n", searchStats.refutationCount);
-    logLine("nps: %dk", searchStats.nodeCount / secs / 1000);
+    logLine("nps: %dk", totalNodes() / secs / 1000);
     logLine("eps: %dk", searchStats.evalCount / secs / 1000);
     moveText(played.move, output, true);
     logLine("My move: %s", output);

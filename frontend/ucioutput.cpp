@@ -21,6 +21,7 @@
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -41,7 +42,7 @@ uint32_t shownAtNodes;
 Move shownMove;
 
 void noteShown() {
-    shownAtNodes = (uint32_t)searchStats.nodeCount;
+    shownAtNodes = (uint32_t)totalNodes();
     shownMove = pvRows[1][0].move;
 }
 
@@ -138,7 +139,7 @@ void sendLine(int depth, int multipv, const MoveEntry* row, int last, int score,
     std::vector<Move> line = shownLine(row, last, score);
     std::string pv = lineText(line);
     uint32_t t = elapsedMs();
-    unsigned long long nodes = (uint32_t)searchStats.nodeCount;
+    unsigned long long nodes = (uint32_t)totalNodes();
     unsigned long long nps = nodes * 1000 / std::max<uint32_t>(t, 1);
     std::string scored = scoreText(score, line.size()) + bound;
     std::string which = multipv > 0 ? " multipv " + std::to_string(multipv) : "";
@@ -295,7 +296,7 @@ void reportBestMove(int result, int side, int legalCount, int mateWanted) {
     // its last iteration just said it all. A search stopped before its first
     // line was complete still shows the move it plays.
     int depth = std::max(1, (int)pvLast[1]);
-    bool shown = (uint32_t)searchStats.nodeCount == shownAtNodes && pvRows[1][0].move == shownMove;
+    bool shown = (uint32_t)totalNodes() == shownAtNodes && pvRows[1][0].move == shownMove;
     if (!shown && !severalLines())
         sendInfo(depth, score, "");
     else if (!shown && !sendLines())
@@ -305,7 +306,7 @@ void reportBestMove(int result, int side, int legalCount, int mateWanted) {
     char move[8], ponder[8];
     moveText(best, move, true);
     logLine("Move - %d %d %d %d %s", iterationDepth, score, centiseconds() - searchStartCs,
-            searchStats.nodeCount, lineText(line).c_str());
+            totalNodes(), lineText(line).c_str());
     logLine("My move: %s", move);
     // The line is legal from the root, so its second move answers the first.
     if (line.size() >= 2 && sameMove(line[0], best)) {

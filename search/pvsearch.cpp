@@ -10,6 +10,7 @@
 #include "search/quiesce.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -21,12 +22,16 @@ const int nullReduction = 3;
 const int futilityMargin = 50;
 
 bool mustStop() {
-    return stopRequested || (timeUp && !thinkLimits.analysis);
+    return stopRequested || (timeUp && !thinkLimits.analysis) || helpersStop.load(std::memory_order_relaxed);
 }
 
 // Every 256 nodes: the clock (when this search has one), the node limit
-// and the input.
+// and the input; a helper thread only tells its node count.
 void poll() {
+    if (!isMainSearchThread()) {
+        publishHelperNodes();
+        return;
+    }
     if (thinkLimits.useClock && timeSpent()) timeUp = 1;
     if (nodeLimitReached()) timeUp = 1;
     if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-int32_t pickStage[maxSearchPly];
-MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];
-int32_t pvLast[maxSearchPly];
-int32_t deepestPly;
+thread_local int32_t pickStage[maxSearchPly];
+thread_local MoveEntry pvRows[maxSearchPly][maxSearchPly + 1];
+thread_local int32_t pvLast[maxSearchPly];
+thread_local int32_t deepestPly;
 
 void extendPvRow(int p) {
     pvRows[p][0] = position.searchLine[p];

@@ -24,10 +24,11 @@
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
-int32_t iterationDepth;
-int32_t root_alpha, root_beta, root_score, prev_root_score;
+thread_local int32_t iterationDepth;
+thread_local int32_t root_alpha, root_beta, root_score, prev_root_score;
 ThinkLimits thinkLimits = {0, true, true, true, false};
 
 namespace {
@@ -82,7 +83,8 @@ void printRootFailure(int d, bool high) {
     cursorMoveText(m);
     MoveList& list = rootList();
     list.cursor--;
-    int k = list.cursor + 2, t = elapsedCs(), n = searchStats.nodeCount;
+    if (!isMainSearchThread()) return;
+    int k = list.cursor + 2, t = elapsedCs(), n = totalNodes();
     if (thinkLimits.onEvent) thinkLimits.onEvent(high ? ThinkFailHigh : ThinkFailLow, d);
     if (!thinkLimits.quiet) {
         if (thinkLimits.xboardOutput && high)
@@ -103,9 +105,9 @@ void printRootFailure(int d, bool high) {
 // Which root move is under way: a status line for the interface in
 // analysis, an overwritten progress mark at the console.
 void printProgress(const MoveList& list) {
-    if (thinkLimits.quiet) return;
+    if (thinkLimits.quiet || !isMainSearchThread()) return;
     if (thinkLimits.analysis)
-        printf("stat01: %d %d %d %d %d\n", elapsedCs(), searchStats.nodeCount, iterationDepth,
+        printf("stat01: %d %d %d %d %d\n", elapsedCs(), totalNodes(), iterationDepth,
                list.count - list.cursor - 1, list.count);
     else if (!thinkLimits.xboardOutput)
         printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
@@ -147,8 +149,8 @@ bool answerInterruption(int d) {
     readInputLine(rest, sizeof rest);
     char text[pvTextSize];
     pvText(pvRows[1], d, rootSide, text);
-    printf("%d %d %d %d %s\n", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
-    logLine("%d %d %d %d %s", d, bestScore(), elapsedCs(), searchStats.nodeCount, text);
+    printf("%d %d %d %d %s\n", d, bestScore(), elapsedCs(), totalNodes(), text);
+    logLine("%d %d %d %d %s", d, bestScore(), elapsedCs(), totalNodes(), text);
     stopRequested = 0;
     return true;
 }
@@ -171,7 +173,7 @@ void iterate(int d, int side) {
     } else {
         root_alpha = prev_root_score - aspiration;
         root_beta = prev_root_score + aspiration;
-        logLine("root_alpha = %d, root_beta = %d", root_alpha, root_beta);
+        if (isMainSearchThread()) logLine("root_alpha = %d, root_beta = %d", root_alpha, root_beta);
     }
     root_score = rootSearch(d, side, root_alpha, root_beta);
     if (root_score >= root_beta) {
@@ -231,6 +233,7 @@ int think(int side) {
     }
     bool severalLines = thinkLimits.multiPv > 1;
     if (severalLines) startRootLines(thinkLimits.multiPv);
+    startHelpers(side, thinkLimits.threads - 1);
 
     for (;;) {
         int d = iterationDepth;
@@ -260,13 +263,49 @@ int think(int side) {
         if (d + 1 > lastIteration || (timeUp && !thinkLimits.analysis)) break;
         if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
     }
+    stopHelpers();
     iterationDepth--;
     if (thinkLimits.chooseMove) thinkLimits.chooseMove(side);
     return bestScore();
 }
 
+namespace {
+
+// Which iterations helper `index` skips, so that the threads spread over
+// neighbouring depths rather than all search the same one: helper i searches
+// depth d unless ((d + skipPhase) / skipSize) is odd, for the i-th entries
+// taken round (the widely used Lazy SMP pattern).
+const int skipSize[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+const int skipPhase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+const int skipEntries = sizeof skipSize / sizeof skipSize[0];
+
+bool skipsDepth(int index, int d) {
+    int i = (index - 1) % skipEntries;
+    return ((d + skipPhase[i]) / skipSize[i]) % 2 != 0;
+}
+
+}  // namespace
+
+void helperSearch(int side, int index) {
+    clearSearchStacks();
+    root_alpha = root_beta = root_score = prev_root_score = 0;
+    searchStats = SearchStats{};
+    deepestPly = 0;
+    MoveList& list = rootList();
+    for (int d = 1; d <= lastIteration && !helpersStop.load(std::memory_order_relaxed); d++) {
+        if (d > 1 && skipsDepth(index, d)) continue;
+        // An xboard status request stops the main thread's search a moment.
+        while (stopRequested && !helpersStop.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        iterationDepth = d;
+        iterate(d, side);
+        exchangeSort(list, 0);
+        prev_root_score = root_score;
+    }
+}
+
 int rootSearch(int depth, int side, int alpha, int beta) {
-    if (((uint32_t)searchStats.nodeCount & 255) == 255) {
+    if (((uint32_t)searchStats.nodeCount & 255) == 255 && isMainSearchThread()) {
         if (thinkLimits.useClock && timeSpent()) timeUp = 1;
         if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
     }
@@ -275,7 +314,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     if (list.count == 0 || list.cursor >= list.count) return alpha;
 
     for (;;) {
-        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
+        if (thinkLimits.onEvent && isMainSearchThread()) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
         printProgress(list);
         noteNodes(1);
         MoveEntry& entry = list.entries[list.cursor];
@@ -317,6 +356,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
 void printBestLine(int depth) {
     pvLast[1] = depth;
     pvRows[1][0].score = position.searchLine[1].score;
+    if (!isMainSearchThread()) return;
     if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkNewBest, depth);
     if (thinkLimits.quiet || (thinkLimits.xboardOutput && !thinkLimits.post)) return;
 
@@ -325,15 +365,15 @@ void printBestLine(int depth) {
     pvText(pvRows[1], depth, rootSide, text);
     int t = elapsedCs(), score = bestScore();
     float pawns = (float)score / 100.0f;
+    int32_t nodes = totalNodes();
     if (!thinkLimits.xboardOutput) {
         printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, list.cursor + 1, list.count,
-               searchStats.nodeCount, t / 100.0, pawns, text);
+               nodes, t / 100.0, pawns, text);
         return;
     }
-    printf(thinkLimits.analysis ? "%d %d %d %d (%s\n" : "%d %d %d %d %s\n", depth, score, t,
-           searchStats.nodeCount, text);
-    logLine("[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, list.cursor + 1, list.count,
-            searchStats.nodeCount, t / 100.0, pawns, text);
+    printf(thinkLimits.analysis ? "%d %d %d %d (%s\n" : "%d %d %d %d %s\n", depth, score, t, nodes, text);
+    logLine("[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, list.cursor + 1, list.count, nodes, t / 100.0,
+            pawns, text);
 }
 
 void pvText(const MoveEntry* row, int depth, int side, char* text) {

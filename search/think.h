@@ -5,8 +5,9 @@
 #include "board/position.h"
 #include "search/timecontrol.h"
 
-extern int32_t iterationDepth;
-extern int32_t root_alpha, root_beta, root_score, prev_root_score;
+// The iteration under way and its root window, each search thread's own.
+extern thread_local int32_t iterationDepth;
+extern thread_local int32_t root_alpha, root_beta, root_score, prev_root_score;
 
 // What the search reports to a front end that prints its own thinking.
 enum ThinkEvent {
@@ -47,6 +48,9 @@ struct ThinkLimits {
     void (*chooseMove)(int side) = nullptr;
     // Root lines to find (MultiPV, search/multipv.h); 1 is the plain search.
     int32_t multiPv = 1;
+    // Threads the search may use, this one included, as far as the pool of
+    // search/threads.h has them; 1 searches alone.
+    int32_t threads = 1;
 };
 extern ThinkLimits thinkLimits;
 
@@ -63,6 +67,9 @@ const int bookScore = 100000;
 // The move is pvRows[1][0].
 int think(int side);
 int rootSearch(int depth, int side, int alpha, int beta);
+// A helper thread's part of the search under way (search/threads.h): its own
+// iterations over the root list it copied, until helpersStop.
+void helperSearch(int side, int index);
 void printBestLine(int depth);
 // Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 + 1
 // bytes): the first pvLast[depth] entries, as far as they can be played in

@@ -8,12 +8,13 @@
 #include "platform/log.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/threads.h"
 
-volatile sig_atomic_t stopRequested = 0;
+std::atomic<int32_t> stopRequested{0};
 int32_t searchStartCs;
 int32_t timeBudget;
 int32_t timeextension;
-volatile int32_t timeUp;
+std::atomic<int32_t> timeUp{0};
 
 namespace {
 const int minMovesLeft = 4;
@@ -54,7 +55,7 @@ bool extendOrStop() {
 }
 
 bool nodeLimitReached() {
-    return thinkLimits.nodeLimit != 0 && (uint32_t)searchStats.nodeCount >= thinkLimits.nodeLimit;
+    return thinkLimits.nodeLimit != 0 && (uint32_t)totalNodes() >= thinkLimits.nodeLimit;
 }
 
 int inputWaiting() {

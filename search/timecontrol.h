@@ -1,7 +1,7 @@
 // Time budget, the single extension, and the non-blocking input check.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 
 // The time control of a new game: 80 moves in five minutes per side.
@@ -9,14 +9,16 @@ const int defaultMovesPerControl = 80;
 const int defaultClockCs = 30000;
 
 // Set by the interrupt handler and by waiting input: the search ends soon.
-extern volatile sig_atomic_t stopRequested;
+// Every search thread reads both flags; lock-free, so a signal handler may
+// set them.
+extern std::atomic<int32_t> stopRequested;
 // centiseconds() when the search began; the front end sets it too, so that
 // a book move's time counts from its own start.
 extern int32_t searchStartCs;
 
 extern int32_t timeBudget;
 extern int32_t timeextension;
-extern volatile int32_t timeUp;
+extern std::atomic<int32_t> timeUp;
 
 void computeTimeBudget();
 bool timeSpent();

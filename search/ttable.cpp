@@ -33,9 +33,25 @@ HashEntry& slotOf(int side) {
     return table[position.hashKey & indexBits()];
 }
 
+// Every search thread reads and writes the slots without a lock. The key word
+// is stored xor the data word, so that an entry whose two words come from
+// two different stores reads as another key: a miss, never a wrong move or
+// score. One thread reads back exactly what it stored.
+HashEntry loadEntry(const HashEntry& e) {
+    uint64_t data = __atomic_load_n(&e.data, __ATOMIC_RELAXED);
+    uint64_t key = __atomic_load_n(&e.key, __ATOMIC_RELAXED) ^ data;
+    return HashEntry{data, key};
+}
+
+void saveEntry(HashEntry& e, uint64_t data, uint64_t key) {
+    __atomic_store_n(&e.data, data, __ATOMIC_RELAXED);
+    __atomic_store_n(&e.key, key ^ data, __ATOMIC_RELAXED);
+}
+
 // The slot of the current key as it would read in a table zero-filled at the
 // last clear.
-HashEntry visibleEntry(const HashEntry& e) {
+HashEntry visibleEntry(const HashEntry& slot) {
+    const HashEntry e = loadEntry(slot);
     uint64_t mask = indexBits();
     if ((e.key & mask) != transpositionTable.generation) return HashEntry{0, 0};
     return HashEntry{e.data, (e.key & ~mask) | (position.hashKey & mask)};
@@ -51,8 +67,8 @@ bool keeps(const HashEntry& e, int depth, bool equalKept) {
 }
 
 void writeEntry(HashEntry& e, int depth, Move move, int score, int bound) {
-    e.data = packEntry(depth, move, score, bound) | ageBits(transpositionTable.age);
-    e.key = (position.hashKey & ~indexBits()) | transpositionTable.generation;
+    saveEntry(e, packEntry(depth, move, score, bound) | ageBits(transpositionTable.age),
+              (position.hashKey & ~indexBits()) | transpositionTable.generation);
 }
 
 }  // namespace
@@ -100,8 +116,8 @@ void clearTable() {
     t.generation = t.generation % (uint32_t)t.indexMask + 1;
     for (uint32_t i = 0; i < sweepPerClear; i++) {
         uint32_t s = (t.sweep + i) & (uint32_t)t.indexMask;
-        t.whiteTable[s] = HashEntry{0, 0};
-        t.blackTable[s] = HashEntry{0, 0};
+        saveEntry(t.whiteTable[s], 0, 0);
+        saveEntry(t.blackTable[s], 0, 0);
     }
     t.sweep = (t.sweep + sweepPerClear) & (uint32_t)t.indexMask;
 }
