@@ -76,7 +76,8 @@ void printHelp() {
            "  analyze, exit       analyser sans jouer (. donne l'etat), finir l'analyse\n"
            "  createbook FICHIER  construire book.bin et bookc.bin d'un fichier de parties\n"
            "  help                cette aide\n"
-           "  quit                quitter\n");
+           "  quit                quitter\n"
+           "Au lancement, -threads N: chercher avec N fils d'execution (1 a 1024).\n");
 }
 
 void newGame() {

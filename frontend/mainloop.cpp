@@ -18,6 +18,7 @@
 #include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
+#include "frontend/threadchoice.h"
 #include "frontend/weightchoice.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -126,7 +127,8 @@ int runEngine(int argc, char** argv) {
     installInterruptHandler();
     printBanner();
     if (!createTableFromArguments(argc, argv)) return 1;
-    if (!strengthFromArguments(argc, argv) || !weightsFromArguments(argc, argv)) {
+    if (!strengthFromArguments(argc, argv) || !weightsFromArguments(argc, argv) ||
+        !threadsFromArguments(argc, argv)) {
         destroyTable();
         return 1;
     }

@@ -16,6 +16,7 @@
 #include "frontend/bookoption.h"
 #include "frontend/gameflow.h"
 #include "frontend/state.h"
+#include "frontend/threadchoice.h"
 #include "frontend/weightchoice.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -64,6 +65,7 @@ void sendHandshake() {
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
     uciSend("option name MultiPV type spin default 1 min 1 max %d", largestMultiPv);
+    uciSend("%s", threadsOptionLine().c_str());
     sendChess960Option();
     uciSend("%s", weightOptionLine());
     uciSend("uciok");
@@ -157,6 +159,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setElo(value);
     else if (key == "multipv")
         setMultiPv(value);
+    else if (key == "threads")
+        setThreadsOption(value);
     else if (key == "evalweights")
         setWeightOption(value);
     else if (!setChess960Option(key, value) && !setBookOption(key, value))

@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "frontend/boardlog.h"
 #include "frontend/state.h"
+#include "frontend/threadchoice.h"
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -162,6 +163,7 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     // "go mate N" has no depth of its own: the search stops at a mate found.
     limits.maxDepth = std::min(go.depth, maxSearchPly - 1);
     limits.multiPv = uciSettings.multiPv;
+    limits.threads = chosenThreads();
     bool waits = go.infinite || go.ponder;
     // The book plays games: on a clock or a move time, not in analysis.
     limits.useBook = uciSettings.ownBook && !chess960Rules && !waits && go.searchMoves.empty() && clock.budget > 0;

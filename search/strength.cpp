@@ -140,6 +140,7 @@ StrengthLevel strengthLevel(int elo) {
 void applyStrength(ThinkLimits& limits) {
     if (!strength.limited || limits.analysis) return;
     StrengthLevel level = strengthLevel(strength.elo);
+    limits.threads = 1;   // a level is a node count and a depth: one thread keeps them what they say
     if (level.depth > 0 && (limits.maxDepth == 0 || limits.maxDepth > level.depth)) limits.maxDepth = level.depth;
     if (level.nodes > 0 && (limits.nodeLimit == 0 || limits.nodeLimit > level.nodes)) limits.nodeLimit = level.nodes;
     if (level.margin > 0) limits.chooseMove = chooseWeakerMove;

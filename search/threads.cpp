@@ -48,11 +48,11 @@ struct HelperPool {
 
 HelperPool pool;
 
-void helperMain(Helper* self, int index) {
+// `seen`: the search number when the helper was made; it waits for the next.
+void helperMain(Helper* self, int index, uint32_t seen) {
     mainSearchThread = false;
     publishedNodes = &self->nodes;
     std::unique_lock<std::mutex> lock(pool.mutex);
-    uint32_t seen = pool.searchNumber;
     for (;;) {
         pool.wake.wait(lock, [&] { return pool.closing || pool.searchNumber != seen; });
         if (pool.closing) return;
@@ -87,7 +87,7 @@ void HelperPool::resize(int count) {
     for (int i = 1; i <= count; i++) {
         auto helper = std::make_unique<Helper>();
         try {
-            helper->thread = std::thread(helperMain, helper.get(), i);
+            helper->thread = std::thread(helperMain, helper.get(), i, searchNumber);
         } catch (const std::system_error&) {
             break;   // the system starts no more: search with those there are
         }
