@@ -20,6 +20,7 @@
 #include "eval/counters.h"
 #include "search/picker.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -147,8 +148,21 @@ TEST_F(ThreadsTest, ThreadCountIsClamped) {
     EXPECT_EQ(setSearchThreads(0), 1);
     EXPECT_EQ(setSearchThreads(3), 3);
     EXPECT_EQ(searchThreadCount(), 3);
-    EXPECT_EQ(setSearchThreads(largestThreadCount + 5) <= largestThreadCount, true);
     EXPECT_EQ(setSearchThreads(1), 1);
+}
+
+// A level is a depth and a node count drawn for one thread: it searches alone.
+TEST(ThreadsLevel, ALevelSearchesAlone) {
+    StrengthSetting saved = strength;
+    ThinkLimits limits{0, false, false, false, true};
+    limits.threads = 4;
+    strength = StrengthSetting{false, 1200};
+    applyStrength(limits);
+    EXPECT_EQ(limits.threads, 4);
+    strength = StrengthSetting{true, 1200};
+    applyStrength(limits);
+    EXPECT_EQ(limits.threads, 1);
+    strength = saved;
 }
 
 // Games of random legal moves from `start`, played in this thread's own

@@ -3,13 +3,16 @@
 # summarises the games: score, Elo difference with its 95% margin, and every
 # illegal move, time forfeit, crash or protocol error of ours.
 #
-#   tools/match.sh [-u] [-p] [-e OPTIONS] [-A CP] [-g GAMES] [-t TC] [-m MPS] [-i INC] [-o OUTDIR]
-#                  [-O OPENINGS] ENGINE OPPONENT...
+#   tools/match.sh [-u] [-p] [-e OPTIONS] [-a ARGS] [-A CP] [-g GAMES] [-t TC] [-m MPS] [-i INC]
+#                  [-o OUTDIR] [-O OPENINGS] ENGINE OPPONENT...
 #
 # ENGINE is the path of orvek64 or orvek32; with -u it plays in UCI mode,
 # through xboard's own UCI adapter (polyglot, as "xboard -fUCI" runs it).
 # -e sets our UCI options, "NAME=VALUE|NAME=VALUE", e.g.
-# "UCI_LimitStrength=true|UCI_Elo=1500" (implies -u). -A CP lets xboard
+# "UCI_LimitStrength=true|UCI_Elo=1500" (implies -u). -a gives ENGINE
+# command-line arguments, e.g. "-threads 2" (xboard sends a UCI engine
+# "cores 1", which overrides its Threads; the xboard mode has no such
+# command, so a match of thread counts plays in xboard mode). -A CP lets xboard
 # adjudicate a game lost once both engines' scores agree for 6 plies that one
 # side is CP centipawns down, and drawn in endings nobody can win.
 # Each OPPONENT is a command line of an engine that speaks xboard, e.g.
@@ -28,13 +31,14 @@
 set -euo pipefail
 export PATH="$PATH:/usr/games"   # where Debian installs xboard and the engines
 
-games=26 tc=0:30 mps=40 inc="" out=match-results openings="" uci=false ponder=false options="" adjudicate=""
-usage() { sed -n '5,28p' "$0" >&2; exit 2; }
-while getopts "upe:A:g:t:m:i:o:O:" option; do
+games=26 tc=0:30 mps=40 inc="" out=match-results openings="" arguments="" uci=false ponder=false options="" adjudicate=""
+usage() { sed -n '5,31p' "$0" >&2; exit 2; }
+while getopts "upe:a:A:g:t:m:i:o:O:" option; do
   case $option in
     u) uci=true ;;
     p) ponder=true ;;
     e) options=$OPTARG uci=true ;;
+    a) arguments=$OPTARG ;;
     A) adjudicate=$OPTARG ;;
     g) games=$OPTARG ;;
     t) tc=$OPTARG ;;
@@ -87,12 +91,12 @@ opponentCommand() {
   esac
 }
 
-ours=(-fcp "$engine")
+ours=(-fcp "$engine${arguments:+ $arguments}")
 # In UCI mode the adapter's log shows what it sent us and what we answered.
 if $uci; then
   adapter='polyglot -noini -log true -lf "%fd/polyglot.log" -ec "%fcp" -ed "%fd"'
   adapter="$adapter$(uciOptions "$options")"
-  ours=(-fcp "$engine" -fUCI -adapterCommand "$adapter")
+  ours=(-fcp "$engine${arguments:+ $arguments}" -fUCI -adapterCommand "$adapter")
 fi
 adjudication=()
 if [ -n "$adjudicate" ]; then
@@ -106,7 +110,7 @@ for opponent in "$@"; do
   dir="$out/$tag"
   rm -rf "$dir" && mkdir -p "$dir"
   # The engine's book files are read from its own directory.
-  echo "== $name$($uci && echo ' (UCI)')${options:+ with $options} against $opponent: $games games at $clockText$($ponder && echo ', pondering')"
+  echo "== $name$($uci && echo ' (UCI)')${arguments:+ $arguments}${options:+ with $options} against $opponent: $games games at $clockText$($ponder && echo ', pondering')"
   ORVEKHOME=$(dirname "$engine") xvfb-run -a xboard -noGUI -matchMode true \
     -matchGames "$games" "${ours[@]}" -fd "$dir" -fn "$name" \
     -scp "$(opponentCommand "$opponent")" -sd "$dir" "${clock[@]}" -testLegality true \
