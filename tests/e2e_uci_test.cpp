@@ -26,6 +26,7 @@ const std::string handshake =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Threads type spin default 1 min 1 max 1024\n"
     "option name UCI_Chess960 type check default false\n"
     "option name EvalWeights type combo default classic var classic var tuned\n"
     "uciok\n";
