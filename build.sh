@@ -2,8 +2,9 @@
 # Installs what is missing on a Debian machine, builds, then either starts the
 # engine at the console with the bundled opening book ("play"), runs the
 # whole test suite ("test": the release build's suite, then the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer; "test --quick"
-# skips the sanitizer run), or makes the Debian package and checks it with
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then the search
+# threads' tests built with ThreadSanitizer; "test --quick" skips the
+# sanitizer runs), or makes the Debian package and checks it with
 # lintian ("package").
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -65,6 +66,12 @@ case "${1:-play}" in
     if [ "${2:-}" != "--quick" ]; then
       build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+      # The parallel search's own tests under ThreadSanitizer (a report fails
+      # them: the engine then exits with TSan's status, the tests on its first).
+      cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DORVEK_SANITIZE_THREADS=ON -DORVEK_BUILD_32=OFF \
+        -DORVEK_BUILD_BENCH=OFF >/dev/null
+      cmake --build build-tsan -j "$jobs" --target run32-probe search_threads_test e2e_threads_test
+      (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j "$jobs" -R "run32_probe|Threads")
     fi
     ;;
   package)

@@ -87,7 +87,7 @@ TEST(EpdE2E, FlagsAndFilesThatCannotBeUsed) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"--threads", "2"}, 2, "--threads 2: more than 1 search thread is not available in this build"},
+        {{"--threads", "1025"}, 2, "--threads needs a whole number from 1 to 1024"},
         {{"--multipv", "257"}, 2, "--multipv 257: more than 256 lines are not available in this build"},
         {{"--ms", "100", "--depth", "3"}, 2, "give --ms or --depth, not both"},
         {{"--depth", "0"}, 2, "--depth needs a whole number from 1 to 59"},
@@ -110,9 +110,12 @@ TEST(EpdE2E, FlagsAndFilesThatCannotBeUsed) {
     ProgramResult r = runProgram(missing);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot open /nonexistent/suite.epd"), std::string::npos);
-    // --threads 1 is what the search does; several lines search every
-    // position too, line 1's move being the one found.
+    // Several threads and several lines search every position too, line 1's
+    // move being the one found.
     EXPECT_EQ(runEpd(tool, {"--depth", "2", "--threads", "1", "--multipv", "1"}).exitCode, 0);
+    ProgramResult threads = runEpd(tool, {"--depth", "4", "--threads", "3"});
+    EXPECT_EQ(threads.exitCode, 0) << threads.err;
+    EXPECT_NE(threads.out.find("positions"), std::string::npos) << threads.out;
     ProgramResult lines = runEpd(tool, {"--depth", "3", "--multipv", "3"});
     EXPECT_EQ(lines.exitCode, 0) << lines.err;
     EXPECT_NE(lines.out.find("positions"), std::string::npos) << lines.out;

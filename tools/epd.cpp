@@ -22,6 +22,7 @@
 #include "search/multipv.h"
 #include "search/stats.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "tools/epdfile.h"
@@ -33,9 +34,8 @@ namespace {
 const int defaultMs = 1000;
 const int epdTableMb = 64;
 // What this build can search with; a larger value asked for is refused
-// rather than run as less. Raising supportedThreads (and passing the value
-// on to the search in searchOurs) is all that threads need here.
-const int supportedThreads = 1;
+// rather than run as less.
+const int supportedThreads = largestThreadCount;
 const int supportedMultiPv = largestMultiPv;
 // How much longer than its time an engine may take before it is stopped.
 const int engineGraceMs = 10000;
@@ -114,7 +114,7 @@ bool parseSettings(int argc, char** argv, EpdSettings& s) {
         return false;
     }
     if (s.threads > supportedThreads) {
-        fprintf(stderr, "orvek-tool epd: --threads %d: more than %d search thread is not available in this build\n",
+        fprintf(stderr, "orvek-tool epd: --threads %d: more than %d search threads are not available in this build\n",
                 s.threads, supportedThreads);
         return false;
     }
@@ -147,6 +147,7 @@ EpdOutcome searchOurs(const EpdSettings& s) {
     thinkLimits.budgetCs = thinkLimits.hardLimitCs = s.ms > 0 ? std::max(1, s.ms / 10) : 0;
     thinkLimits.onEvent = noteIteration;
     thinkLimits.multiPv = s.multiPv;   // the move found is line 1's
+    thinkLimits.threads = s.threads;
     completedDepth = 0;
     auto start = std::chrono::steady_clock::now();
     think(sideToMove);
@@ -289,6 +290,11 @@ int toolEpd(int argc, char** argv) {
     }
     if (!toolSetup(nullptr)) return 1;
     logFileName[0] = 0;   // the tool writes no debug log
+    if (settings.engine.empty() && setSearchThreads(settings.threads) < settings.threads) {
+        fprintf(stderr, "orvek-tool epd: only %d of %d search threads could be started\n", searchThreadCount(),
+                settings.threads);
+        return 1;
+    }
     UciEngine engine;
     std::string engineName = "Orvek 2.2.2 (orvek-tool)";
     if (!settings.engine.empty()) {
