@@ -314,7 +314,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     if (list.count == 0 || list.cursor >= list.count) return alpha;
 
     for (;;) {
-        if (thinkLimits.onEvent && isMainSearchThread()) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
+        if (isMainSearchThread() && thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
         printProgress(list);
         noteNodes(1);
         MoveEntry& entry = list.entries[list.cursor];

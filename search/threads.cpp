@@ -25,6 +25,7 @@ thread_local std::atomic<uint32_t>* publishedNodes = nullptr;   // a helper's sl
 struct Helper {
     std::thread thread;
     std::atomic<uint32_t> nodes{0};
+    Position* position = nullptr;   // the helper's own record, which the main thread fills while it waits
 };
 
 // The one owner of the helpers. The mutex guards everything but the node
@@ -35,11 +36,10 @@ struct HelperPool {
     std::condition_variable wake;
     std::condition_variable settled;
     uint32_t searchNumber = 0;
-    int copying = 0;    // helpers still copying the main thread's position
+    int started = 0;    // helpers that have told where their position record is
     int running = 0;    // helpers still searching
     int active = 0;     // helpers taking part in the search under way: 1..active
     bool closing = false;
-    const Position* mainPosition = nullptr;
     int side = White;
 
     ~HelperPool() { resize(0); }
@@ -53,14 +53,15 @@ void helperMain(Helper* self, int index, uint32_t seen) {
     mainSearchThread = false;
     publishedNodes = &self->nodes;
     std::unique_lock<std::mutex> lock(pool.mutex);
+    self->position = &position;
+    pool.started++;
+    pool.settled.notify_all();
     for (;;) {
         pool.wake.wait(lock, [&] { return pool.closing || pool.searchNumber != seen; });
         if (pool.closing) return;
         seen = pool.searchNumber;
         if (index > pool.active) continue;
-        position = *pool.mainPosition;
         int side = pool.side;
-        if (--pool.copying == 0) pool.settled.notify_all();
         lock.unlock();
 
         // The weights may have changed since this thread's last search.
@@ -84,15 +85,21 @@ void HelperPool::resize(int count) {
     for (auto& h : helpers) h->thread.join();
     helpers.clear();
     closing = false;
+    started = 0;
     for (int i = 1; i <= count; i++) {
         auto helper = std::make_unique<Helper>();
-        try {
-            helper->thread = std::thread(helperMain, helper.get(), i, searchNumber);
-        } catch (const std::system_error&) {
-            break;   // the system starts no more: search with those there are
-        }
+        // Listed before it runs, so that it can count itself among them.
         helpers.push_back(std::move(helper));
+        try {
+            helpers.back()->thread = std::thread(helperMain, helpers.back().get(), i, searchNumber);
+        } catch (const std::system_error&) {
+            helpers.pop_back();   // the system starts no more: search with those there are
+            break;
+        }
     }
+    // Each helper tells where its position record is before it is woken.
+    std::unique_lock<std::mutex> lock(mutex);
+    settled.wait(lock, [this] { return started >= (int)helpers.size(); });
 }
 
 }  // namespace
@@ -109,25 +116,31 @@ int searchThreadCount() { return (int)pool.helpers.size() + 1; }
 bool isMainSearchThread() { return mainSearchThread; }
 
 void startHelpers(int side, int count) {
-    helpersStop.store(false);
     for (auto& h : pool.helpers) h->nodes.store(0, std::memory_order_relaxed);
     count = std::min(count, (int)pool.helpers.size());
-    pool.active = count > 0 ? count : 0;
-    if (pool.active == 0) return;
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.mainPosition = &position;
+    if (count <= 0) return;
+    // The helpers are parked: their records are the main thread's to fill,
+    // and the search starts without waiting for them to wake.
+    for (int i = 0; i < count; i++) *pool.helpers[i]->position = position;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.active = count;
     pool.side = side;
-    pool.copying = pool.running = pool.active;
+    pool.running = pool.active;
     pool.searchNumber++;
     pool.wake.notify_all();
-    pool.settled.wait(lock, [] { return pool.copying == 0; });
 }
 
 void stopHelpers() {
-    helpersStop.store(true);
     if (pool.active == 0) return;
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.settled.wait(lock, [] { return pool.running == 0; });
+    helpersStop.store(true);
+    {
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        pool.settled.wait(lock, [] { return pool.running == 0; });
+        pool.active = 0;
+    }
+    // Parked again: a search the main thread runs alone now (a level's
+    // second look at its moves) must not see the flag.
+    helpersStop.store(false);
 }
 
 void publishHelperNodes() {

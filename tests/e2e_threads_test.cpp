@@ -99,6 +99,21 @@ TEST(Threads, QuitEndsATwoThreadSearchAtOnce) {
     }
 }
 
+TEST(Threads, EndOfInputEndsATwoThreadSearch) {
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        UciSession uci(engine, dir.path);
+        InteractiveProgram& p = uci.program;
+        size_t from = p.output().size();
+        p.send("setoption name Threads value 2\nposition startpos\ngo infinite\n");
+        ASSERT_NE(p.waitForOutput("info depth 5 ", from, 60000), std::string::npos);
+        ProgramResult r = p.finish(10000);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0);
+    }
+}
+
 // Pondering and MultiPV with helpers: the ponder search goes on until
 // "ponderhit", then plays on the clock; every line shown stays legal.
 TEST(Threads, PonderAndMultiPvWorkWithHelpers) {
