@@ -83,13 +83,13 @@ void HelperPool::resize(int count) {
     }
     wake.notify_all();
     for (auto& h : helpers) h->thread.join();
+    // Under the lock: a new helper waits for it before it reads the pool.
+    std::unique_lock<std::mutex> lock(mutex);
     helpers.clear();
     closing = false;
     started = 0;
     for (int i = 1; i <= count; i++) {
-        auto helper = std::make_unique<Helper>();
-        // Listed before it runs, so that it can count itself among them.
-        helpers.push_back(std::move(helper));
+        helpers.push_back(std::make_unique<Helper>());
         try {
             helpers.back()->thread = std::thread(helperMain, helpers.back().get(), i, searchNumber);
         } catch (const std::system_error&) {
@@ -98,7 +98,6 @@ void HelperPool::resize(int count) {
         }
     }
     // Each helper tells where its position record is before it is woken.
-    std::unique_lock<std::mutex> lock(mutex);
     settled.wait(lock, [this] { return started >= (int)helpers.size(); });
 }
 
