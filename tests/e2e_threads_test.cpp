@@ -16,6 +16,12 @@
 namespace {
 
 const std::string middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+// The sanitizer builds search many times slower.
+#ifdef ORVEK_SANITIZED_BUILD
+const std::string multiPvDepth = "4";
+#else
+const std::string multiPvDepth = "6";
+#endif
 
 void expectLegal(const std::string& out, const RefereeBoard& root) {
     for (const std::string& failure : unplayableUciLines(out, root)) ADD_FAILURE() << failure;
@@ -132,7 +138,8 @@ TEST(Threads, PonderAndMultiPvWorkWithHelpers) {
         expectLegal(p.output().substr(from), middlegameBoard());
 
         from = p.output().size();
-        out = uci.untilBestMove("setoption name MultiPV value 3\nposition fen " + middlegame + "\ngo depth 6\n");
+        out = uci.untilBestMove("setoption name MultiPV value 3\nposition fen " + middlegame + "\ngo depth " +
+                                multiPvDepth + "\n");
         ASSERT_NE(out, "");
         out = p.output().substr(from);
         expectLegal(out, middlegameBoard());
