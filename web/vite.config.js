@@ -39,6 +39,6 @@ function offlineCache() {
 export default defineConfig({
   base: './',
   publicDir: engineDir || false,
-  build: { outDir: '../build/web', emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 2000 },
+  build: { outDir: process.env.ORVEK_WEB_DIR || '../build/web', emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 2000 },
   plugins: [offlineCache()],
 });

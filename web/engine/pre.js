@@ -65,7 +65,7 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
   Module.orvekInput.channel = new MessageChannel();
   self.onmessage = (event) => {
     if (event.data === null) Module.orvekInput.end();
-    else Module.orvekInput.push(String(event.data));
+    else Module.orvekInput.push(String(event.data) + '\n');
   };
 } else if (typeof process !== 'undefined') {
   // Under Node (a check of the build without a browser): standard input in,
