@@ -18,7 +18,9 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith(caches.open(store).then(async (cache) => {
-    const kept = await cache.match(event.request, { ignoreSearch: true });
+    // The page under any query is the page; other files only as stored,
+    // so that the engine's worker keeps the arguments of its address.
+    const kept = (await cache.match(event.request)) || (event.request.mode === 'navigate' && (await cache.match('./')));
     return kept || fetch(event.request);
   }));
 });

@@ -2,7 +2,8 @@
 // level, played by clicking squares; every engine move is checked against
 // an independent copy of the rules and the result must be announced. Then
 // a take-back, the analysis with its lines, "stop" during "go infinite",
-// a position pasted as FEN, the phone-sized layout, and screenshots.
+// a position pasted as FEN, the phone-sized layout, screenshots, and a
+// reload without network.
 //   node page.test.mjs WEB_DIR SCREENSHOT_DIR
 import { mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -181,6 +182,13 @@ run(async () => {
     const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
     check(fits, 'the page fits a phone-sized screen');
     await page.screenshot({ path: `${shotDir}/web-phone.png`, fullPage: true });
+
+    // Offline once loaded: the page and its engine come from the store.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    const offline = await loadPage(page, browser.url);
+    console.log(`offline: engine ready ${offline.page} ms after the page's start`);
+    await page.setOfflineMode(false);
 
     check(browser.errors.length === 0, `no page errors: ${browser.errors.join('; ')}`);
   } finally {
