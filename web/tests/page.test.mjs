@@ -98,8 +98,10 @@ async function playWholeGame(page) {
       await page.waitForSelector('#promotion:not([hidden])');
       await page.click(`#promotion button[data-piece="${move.promotion}"]`);
     }
-    state = await pageState(page);
-    check(state.plies > referee.history().length, `our click move ${move.lan} was taken`);
+    // The board hands the move to the page a moment after the click.
+    const taken = await page.waitForFunction((n) => window.orvek.state.game.history().length > n, { timeout: 5000 },
+      referee.history().length).then(() => true, () => false);
+    check(taken, `our click move ${move.lan} was taken`);
     referee.move(move.lan);
   }
   throw new Error('the game did not end in 300 moves');
@@ -154,6 +156,17 @@ run(async () => {
     await page.click('#fen-load');
     await page.waitForFunction(() => document.getElementById('eval-text').textContent === '#1', { timeout: 15000 });
     await page.screenshot({ path: `${shotDir}/web-analysis.png` });
+
+    // A promotion by clicks asks which piece; an underpromotion is played.
+    await page.$eval('#fen', (input) => { input.value = '8/P6k/8/8/8/8/8/K7 w - - 0 1'; });
+    await page.click('#fen-load');
+    await clickSquare(page, 'a7');
+    await clickSquare(page, 'a8');
+    await page.waitForSelector('#promotion:not([hidden])');
+    await page.click('#promotion button[data-piece="n"]');
+    await page.waitForFunction(() => window.orvek.state.game.history().length === 1, { timeout: 5000 });
+    const promoted = await pageState(page);
+    check(promoted.fen.startsWith('N7/7k/'), `a7-a8 became a knight: ${promoted.fen}`);
 
     // "stop" reaches a search that would never end by itself at once.
     const stop = await page.evaluate(async () => {
