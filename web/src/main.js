@@ -98,11 +98,13 @@ function refreshMoveList() {
 }
 
 function addMoveRow(list, number, white, black) {
-  const row = document.createElement('li');
-  row.value = number;
-  row.innerHTML = '<span class="san"></span><span class="san"></span>';
-  row.children[0].textContent = white;
-  row.children[1].textContent = black;
+  const row = document.createElement('div');
+  row.className = 'move-row';
+  for (const text of [`${number}.`, white, black]) {
+    const cell = document.createElement('span');
+    cell.textContent = text;
+    row.appendChild(cell);
+  }
   list.appendChild(row);
 }
 
