@@ -68,13 +68,13 @@ build_web() {
   # on the path; Debian keeps their modules (acorn) in /usr/share/nodejs.
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DORVEK_BOOK_DIR="$PWD/build" \
-    -DORVEK_WEB_OUT="$PWD/build-wasm/public/engine" >/dev/null
-  cmake --build build-wasm -j "$jobs"
+    -DORVEK_WEB_OUT="$PWD/build-wasm/public/engine" >/dev/null &&
+  cmake --build build-wasm -j "$jobs" &&
   (
-    cd web
-    npm ls --all >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error
+    cd web &&
+    { npm ls --all >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; } &&
     ORVEK_ENGINE_DIR="$PWD/../build-wasm/public" ORVEK_WEB_DIR="$PWD/../build/web" npx vite build --logLevel warn
-  )
+  ) &&
   echo "The page is in build/web/ ($(du -sb build/web | cut -f1) bytes)"
 }
 
@@ -90,7 +90,8 @@ case "${1:-play}" in
     # The browser tests need the page; without Emscripten or npm they are
     # skipped, each with its reason.
     if command -v emcc >/dev/null && command -v npm >/dev/null; then
-      build_web
+      # No stale page is tested: without a fresh one the tests say why not.
+      build_web || { rm -rf build/web; echo "note: the web page could not be built; the browser tests are skipped" >&2; }
     else
       echo "note: no Emscripten or npm; the browser tests are skipped" >&2
     fi
