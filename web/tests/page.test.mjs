@@ -143,9 +143,11 @@ run(async () => {
     const back = await pageState(page);
     check(back.plies < before && back.turn === 'w' && !back.result, `take-back to our move (${back.plies} plies)`);
 
-    // Analysis: several lines, in SAN, while the engine thinks.
+    // Analysis: a line for each of the 3 best moves (fewer when fewer are
+    // legal), in SAN, while the engine thinks.
     await page.click('#analysis');
-    await page.waitForFunction(() => document.querySelectorAll('#thinking .line').length >= 2, { timeout: 15000 });
+    await page.waitForFunction(() => document.querySelectorAll('#thinking .line').length ===
+      Math.min(3, window.orvek.state.game.moves().length), { timeout: 15000 });
     const lines = await page.$$eval('#thinking .line', (rows) => rows.map((r) => r.textContent));
     console.log(`analysis lines:\n  ${lines.join('\n  ')}`);
     check(lines.every((l) => /^[#+-]?[\d.]+|^#-?\d+/.test(l) && /[a-hNBRQKO]/.test(l)), 'each line has a score and moves');
