@@ -9,6 +9,7 @@ import '@lichess-org/chessground/assets/chessground.cburnett.css';
 import './style.css';
 import { Engine, parseInfo } from './engine.js';
 import { formatScore, pvToSan, resultOf, whiteScore } from './chessinfo.js';
+import { clockText, haltClock, newClock, pressClock, startClockOf, timeLeft } from './clock.js';
 
 const engineUrl = new URL('engine/orvek.js', document.baseURI).href;
 const $ = (id) => document.getElementById(id);
@@ -298,39 +299,24 @@ function timeSetting() {
 function startClock() {
   const setting = timeSetting();
   $('clocks').hidden = !setting.clock;
-  state.clock = setting.clock
-    ? { w: setting.clock, b: setting.clock, increment: setting.increment, running: state.game.turn(), since: performance.now() }
-    : null;
+  state.clock = setting.clock ? newClock(setting.clock, setting.increment, state.game.turn()) : null;
   showClocks();
 }
 
 function switchClock() {
-  const clock = state.clock;
-  if (!clock || !clock.running) return;
-  const now = performance.now();
-  clock[clock.running] -= now - clock.since;
-  clock[clock.running] += clock.increment;
-  clock.running = state.game.turn();
-  clock.since = now;
+  if (state.clock) pressClock(state.clock, state.game.turn());
 }
 
 function stopClock() {
-  const clock = state.clock;
-  if (!clock || !clock.running) return;
-  clock[clock.running] -= performance.now() - clock.since;
-  clock.running = null;
+  if (!state.clock) return;
+  haltClock(state.clock);
   showClocks();
-}
-
-function clockText(ms) {
-  const s = Math.max(0, Math.ceil(ms / 1000));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 }
 
 function showClocks() {
   const clock = state.clock;
   if (!clock) return;
-  const left = (side) => clock[side] - (clock.running === side ? performance.now() - clock.since : 0);
+  const left = (side) => timeLeft(clock, side);
   for (const side of ['w', 'b']) {
     const el = $(side === 'w' ? 'clock-white' : 'clock-black');
     el.textContent = `${side === 'w' ? 'White' : 'Black'} ${clockText(left(side))}`;
@@ -339,10 +325,12 @@ function showClocks() {
   if (clock.running && left(clock.running) <= 0 && !state.result) {
     const loser = clock.running;
     clock[loser] = 0;
-    state.result = {
-      text: `${loser === 'w' ? 'White' : 'Black'} lost on time`,
-      code: loser === 'w' ? '0-1' : '1-0',
-    };
+    const name = loser === 'w' ? 'White' : 'Black';
+    // A lone king cannot win: its opponent's flag then only draws.
+    const winnerHasMaterial = state.game.board().flat().some((p) => p && p.color !== loser && p.type !== 'k');
+    state.result = winnerHasMaterial
+      ? { text: `${name} lost on time`, code: loser === 'w' ? '0-1' : '1-0' }
+      : { text: `Draw: ${name}'s time ran out, but the opponent has a lone king`, code: '1/2-1/2' };
     refreshBoard();
     announceResult();
   }
@@ -385,10 +373,7 @@ function takeBack() {
   if (state.mode === 'play' && game.turn() !== state.human && game.history().length > 0) game.undo();
   state.result = null;
   stopClock();
-  if (state.clock) {
-    state.clock.running = state.mode === 'play' ? state.game.turn() : null;
-    state.clock.since = performance.now();
-  }
+  if (state.clock && state.mode === 'play') startClockOf(state.clock, state.game.turn());
   refreshBoard();
   turnStatus();
   if (state.mode === 'analysis') analyse();
