@@ -191,9 +191,16 @@ run(async () => {
     check(!stop.before && stop.line && stop.line.startsWith('bestmove '), 'go infinite runs until stop, then answers');
     check(stop.ms < 1000, 'stop is answered at once');
 
-    // A phone-sized screen: everything fits its width.
+    // A phone-sized screen (the page reloads as a phone's), with a game
+    // pasted as PGN and its analysis: everything fits the screen's width.
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    await pause(300);
+    await page.waitForFunction(() => document.body.dataset.engine === 'ready', { timeout: 30000 });
+    await page.click('#io summary');
+    await page.$eval('#pgn', (area) => { area.value = '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *'; });
+    await page.click('#pgn-load');
+    await page.waitForFunction(() => document.querySelectorAll('#thinking .line').length === 3, { timeout: 15000 });
+    const moveRows = await page.$$eval('#moves .move-row', (rows) => rows.map((r) => r.textContent));
+    check(moveRows.length === 5 && moveRows[4] === '5.O-OBe7', `the pasted game's moves in SAN: ${moveRows.join(' | ')}`);
     const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
     check(fits, 'the page fits a phone-sized screen');
     await page.screenshot({ path: `${shotDir}/web-phone.png`, fullPage: true });
