@@ -4,8 +4,10 @@
 # whole test suite ("test": the release build's suite, then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, then the search
 # threads' tests built with ThreadSanitizer; "test --quick" skips the
-# sanitizer runs), or makes the Debian package and checks it with
-# lintian ("package").
+# sanitizer runs), makes the Debian package and checks it with lintian
+# ("package"), or builds the page that plays in a web browser into
+# build/web/ and serves it on http://localhost:8080 ("web"; "web --no-serve"
+# only builds).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,6 +36,13 @@ install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchm
 [ "${1:-play}" = test ] && install_missing OPTIONAL gnuchess-book stockfish git
 [ "${1:-play}" = test ] && install_missing OPTIONAL dpkg-dev lintian
 [ "${1:-play}" = package ] && install_missing REQUIRED dpkg-dev && install_missing OPTIONAL lintian
+# The browser build: Emscripten for the engine, npm for the page, and for
+# the tests Debian's Chromium, driven headless.
+[ "${1:-play}" = web ] && install_missing REQUIRED emscripten
+[ "${1:-play}" = test ] && install_missing OPTIONAL emscripten chromium
+if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
+  command -v npm >/dev/null || install_missing OPTIONAL nodejs npm
+fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build() {  # build DIR [cmake options...]
@@ -52,6 +61,24 @@ need_32bit_emulator() {  # need_32bit_emulator DIR
   install_missing OPTIONAL qemu-user
 }
 
+# The engine to WebAssembly (build-wasm/), the page around it with the npm
+# packages of web/package-lock.json, both into build/web/. Needs the native
+# build first: it makes the bundled book.
+build_web() {
+  # Debian's Emscripten runs its JavaScript tools on whatever node is first
+  # on the path; Debian keeps their modules (acorn) in /usr/share/nodejs.
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DORVEK_BOOK_DIR="$PWD/build" \
+    -DORVEK_WEB_OUT="$PWD/build-wasm/public/engine" >/dev/null &&
+  cmake --build build-wasm -j "$jobs" &&
+  (
+    cd web &&
+    { npm ls --all >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; } &&
+    ORVEK_ENGINE_DIR="$PWD/../build-wasm/public" ORVEK_WEB_DIR="$PWD/../build/web" npx vite build --logLevel warn
+  ) &&
+  echo "The page is in build/web/ ($(du -sb build/web | cut -f1) bytes)"
+}
+
 case "${1:-play}" in
   play)
     build build
@@ -61,6 +88,14 @@ case "${1:-play}" in
   test)
     build build
     need_32bit_emulator build
+    # The browser tests need the page; without Emscripten or npm they are
+    # skipped, each with its reason.
+    if command -v emcc >/dev/null && command -v npm >/dev/null; then
+      # No stale page is tested: without a fresh one the tests say why not.
+      build_web || { rm -rf build/web; echo "note: the web page could not be built; the browser tests are skipped" >&2; }
+    else
+      echo "note: no Emscripten or npm; the browser tests are skipped" >&2
+    fi
     (cd build && ctest --output-on-failure -j "$jobs")
     echo "$(sed -n 3p build/run32.txt 2>/dev/null)"
     if [ "${2:-}" != "--quick" ]; then
@@ -88,8 +123,14 @@ case "${1:-play}" in
     dpkg-deb -c "$deb"
     echo "$deb"
     ;;
+  web)
+    build build
+    build_web
+    [ "${2:-}" = --no-serve ] && exit 0
+    exec node web/tools/serve.mjs build/web 8080
+    ;;
   *)
-    echo "usage: ./build.sh [play|test [--quick]|package]" >&2
+    echo "usage: ./build.sh [play|test [--quick]|package|web [--no-serve]]" >&2
     exit 2
     ;;
 esac

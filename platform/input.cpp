@@ -1,15 +1,15 @@
-// Our own buffered reader over file descriptor 0. The engine reads tokens,
+// Our own buffered reader over file descriptor 0 (inputsource.h brings the
+// bytes). The engine reads tokens,
 // single characters and lines, and the search must ask whether input is
 // waiting without blocking and without taking it: with one buffer for
 // everything, bytes already read off the descriptor are never hidden from
 // that question, which a stdio stream in between would do.
 #include "platform/input.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <poll.h>
-#include <unistd.h>
+
+#include "platform/inputsource.h"
 
 namespace {
 
@@ -26,19 +26,17 @@ bool isBlank(int c) {
 }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-// One read(2) into the empty buffer. An interrupted read (a signal arrived
-// while we waited) is simply repeated. End of input and errors are sticky.
+// One wait for bytes into the empty buffer. End of input and errors are
+// sticky.
 bool fillBuffer() {
     bufferStart = bufferEnd = 0;
-    while (!ended) {
-        ssize_t n = read(inputFd, buffer, sizeof buffer);
-        if (n > 0) {
-            bufferEnd = (int)n;
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        ended = true;
+    if (ended) return false;
+    int n = waitForInputBytes(inputFd, buffer, (int)sizeof buffer);
+    if (n > 0) {
+        bufferEnd = n;
+        return true;
     }
+    ended = true;
     return false;
 }
 
@@ -191,22 +189,15 @@ bool readInputDouble(double* value) {
 int inputPending() {
     if (bufferedNonBlank() || ended) return 1;
     for (;;) {
-        pollfd request = {inputFd, POLLIN, 0};
-        int ready = poll(&request, 1, 0);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return 1;
-        if (ready == 0) return 0;
-        // Readable: this read does not block. Take what is there into the
-        // buffer (which bufferedNonBlank left empty) and look again.
-        ssize_t n = read(inputFd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-        if (n <= 0) {
+        // bufferedNonBlank left the buffer empty: take what waits into it.
+        int n = takeWaitingInputBytes(inputFd, buffer, (int)sizeof buffer);
+        if (n == 0) return 0;
+        if (n < 0) {
             ended = true;
             return 1;
         }
         bufferStart = 0;
-        bufferEnd = (int)n;
+        bufferEnd = n;
         if (bufferedNonBlank()) return 1;
     }
 }

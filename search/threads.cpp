@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "eval/counters.h"
 #include "eval/pawncache.h"
+#include "platform/threadlimit.h"
 #include "search/think.h"
 
 std::atomic<bool> helpersStop{false};
@@ -104,8 +105,8 @@ void HelperPool::resize(int count) {
 }  // namespace
 
 int setSearchThreads(int threadCount) {
+    threadCount = std::min({threadCount, largestThreadCount, platformThreadLimit()});
     if (threadCount < 1) threadCount = 1;
-    if (threadCount > largestThreadCount) threadCount = largestThreadCount;
     pool.resize(threadCount - 1);
     return searchThreadCount();
 }
