@@ -34,18 +34,43 @@ HashEntry& slotOf(int side) {
 }
 
 // Every search thread reads and writes the slots without a lock. The key word
-// is stored xor the data word, so that an entry whose two words come from
-// two different stores reads as another key: a miss, never a wrong move or
+// is stored xor a check of the data word, both its halves xored into each
+// half, so that an entry whose words, or halves of words, come from two
+// different stores reads as another key: a miss, never a wrong move or
 // score. One thread reads back exactly what it stored.
+inline uint64_t checkOf(uint64_t data) { return data ^ (data << 32 | data >> 32); }
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline uint64_t loadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline void storeWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+#else
+// 32-bit x86 has no plain 64-bit load or store: the compiler would go
+// through the x87 unit, a round trip through memory on every probe. Words
+// move as two halves instead; the check covers a tear between them.
+typedef uint32_t __attribute__((may_alias)) HalfWord;
+
+inline uint64_t loadWord(const uint64_t& word) {
+    const HalfWord* half = reinterpret_cast<const HalfWord*>(&word);
+    uint32_t low = __atomic_load_n(&half[0], __ATOMIC_RELAXED);
+    uint32_t high = __atomic_load_n(&half[1], __ATOMIC_RELAXED);
+    return (uint64_t)high << 32 | low;
+}
+
+inline void storeWord(uint64_t& word, uint64_t value) {
+    HalfWord* half = reinterpret_cast<HalfWord*>(&word);
+    __atomic_store_n(&half[0], (uint32_t)value, __ATOMIC_RELAXED);
+    __atomic_store_n(&half[1], (uint32_t)(value >> 32), __ATOMIC_RELAXED);
+}
+#endif
+
 HashEntry loadEntry(const HashEntry& e) {
-    uint64_t data = __atomic_load_n(&e.data, __ATOMIC_RELAXED);
-    uint64_t key = __atomic_load_n(&e.key, __ATOMIC_RELAXED) ^ data;
-    return HashEntry{data, key};
+    uint64_t data = loadWord(e.data);
+    return HashEntry{data, loadWord(e.key) ^ checkOf(data)};
 }
 
 void saveEntry(HashEntry& e, uint64_t data, uint64_t key) {
-    __atomic_store_n(&e.data, data, __ATOMIC_RELAXED);
-    __atomic_store_n(&e.key, key ^ data, __ATOMIC_RELAXED);
+    storeWord(e.data, data);
+    storeWord(e.key, key ^ checkOf(data));
 }
 
 // The slot of the current key as it would read in a table zero-filled at the

@@ -13,8 +13,10 @@
 // Bits 60 and 63 of the data word hold the age of the search that wrote it
 // (low and high bit); while the table is cleared before every search it is
 // always the same age, and they stay 0.
-// All search threads share the table; the key word is stored xor the data
-// word, so that an entry torn between two threads' stores reads as a miss.
+// All search threads share the table; each half of the key word is stored
+// xor both halves of the data word, so that an entry torn between two
+// threads' stores (whole words, or halves in the 32-bit program) reads as a
+// miss.
 struct HashEntry {
     uint64_t data;   // depth 0-11, move 12-43, score 44-59, age bit 0 60, bound 61-62, age bit 1 63
     uint64_t key;    // as stored: the key word xor data

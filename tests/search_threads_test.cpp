@@ -304,6 +304,51 @@ TEST_F(ThreadsTest, TornEntryReadsAsAMiss) {
     captureStdout([] { ASSERT_TRUE(createTable(8)); });
 }
 
+// Two stores for the same position, the second deeper with another move,
+// and the halves of their words mixed as a probe may see them while the
+// second store is under way (the 32-bit program moves each word as two
+// halves): a miss, never a move or score pieced together.
+TEST_F(ThreadsTest, HalvesOfTwoStoresReadAsAMiss) {
+    captureStdout([] { ASSERT_TRUE(createTable(1)); });
+    clearTable();
+    setupFen(cases[6].fen);
+    MoveList legal;
+    generateLegalMoves(1, White, legal);
+    ASSERT_GE(legal.count, 2);
+    const uint64_t mask = (uint32_t)transpositionTable.indexMask;
+    HashEntry& slot = transpositionTable.whiteTable[position.hashKey & mask];
+    const Move firstMove = legal.entries[0].move, secondMove = legal.entries[legal.count - 1].move;
+    storeResult(White, 5, 10, 0, firstMove);
+    const HashEntry first = slot;
+    storeResult(White, 9, -20, 0, secondMove);
+    const HashEntry second = slot;
+    ASSERT_EQ(tableMove(White), secondMove);
+
+    auto mix = [](uint64_t lowFrom, uint64_t highFrom) { return (lowFrom & 0xFFFFFFFFu) | (highFrom & ~0xFFFFFFFFull); };
+    struct Tear {
+        const char* what;
+        uint64_t data, key;
+    };
+    const Tear tears[] = {
+        {"data low half of the first store", mix(first.data, second.data), second.key},
+        {"data high half of the first store", mix(second.data, first.data), second.key},
+        {"data low half of the second store", mix(second.data, first.data), first.key},
+        {"low halves of the first store", mix(first.data, second.data), mix(first.key, second.key)},
+        {"high halves of the first store", mix(second.data, first.data), mix(second.key, first.key)},
+    };
+    for (const Tear& t : tears) {
+        SCOPED_TRACE(t.what);
+        slot.data = t.data;
+        slot.key = t.key;
+        EXPECT_EQ(tableMove(White), 0u);
+        int score = 0;
+        EXPECT_EQ(probe(White, 1, -100, 100, 1, &score), ProbeMiss);
+    }
+    slot = second;   // whole again
+    EXPECT_EQ(tableMove(White), secondMove);
+    captureStdout([] { ASSERT_TRUE(createTable(8)); });
+}
+
 // A search of many threads on a table far too small for it, the table kept
 // from one position to the next: every move played is legal, and whatever
 // move the table holds for the root, the picker offers only a move the
