@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Side-by-side speed of the working tree against an earlier revision.
 #
-#   bench/compare.sh [-r ROUNDS] [-w 64|32] [-k] REV
+#   bench/compare.sh [-r ROUNDS] [-w 64|32] [-n ARGS] [-k] REV
 #
 # Builds orvek-tool of revision REV (from `git archive`) and of the working
 # tree, each in a scratch directory with a release build, then runs the
@@ -12,23 +12,28 @@
 # the rounds with the lowest and highest round. Each ratio comes from two runs
 # made one right after the other, so a machine shared with other work
 # disturbs both alike. -w 32 compares the 32-bit tools; -k keeps the scratch
-# directory. Exits with status 1 when a signature differs.
+# directory. -n adds ARGS to the working tree's commands only, e.g.
+# -n "-weights tuned" for the tuned evaluation against the old default: the
+# signatures then differ by design and only the speeds are compared. Exits
+# with status 1 when a signature differs (without -n).
 set -euo pipefail
 
 rounds=5
 bits=64
 keep=0
-while getopts "r:w:k" opt; do
+extra=""
+while getopts "r:w:n:k" opt; do
     case $opt in
     r) rounds=$OPTARG ;;
     w) bits=$OPTARG ;;
+    n) extra=$OPTARG ;;
     k) keep=1 ;;
     *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 1 ] || { [ "$bits" != 64 ] && [ "$bits" != 32 ]; }; then
-    echo "usage: bench/compare.sh [-r ROUNDS] [-w 64|32] [-k] REV" >&2
+    echo "usage: bench/compare.sh [-r ROUNDS] [-w 64|32] [-n ARGS] [-k] REV" >&2
     exit 2
 fi
 rev=$1
@@ -73,10 +78,10 @@ speed[eval]='/^evaluations per second /{print $4}'
 signature[eval]='grep -e "^positions " -e "^evaluations [0-9]" -e "^checksum "'
 
 run() {   # run old|new MEASURE ROUND
-    local tool=$old_tool
-    [ "$1" = new ] && tool=$new_tool
+    local tool=$old_tool more=""
+    [ "$1" = new ] && tool=$new_tool more=$extra
     # shellcheck disable=SC2086
-    "$tool" ${args[$2]} > "$scratch/$1-$2-$3.out"
+    "$tool" ${args[$2]} $more > "$scratch/$1-$2-$3.out"
     awk "${speed[$2]}" "$scratch/$1-$2-$3.out" > "$scratch/$1-$2-$3.speed"
 }
 
@@ -100,21 +105,28 @@ median() {
 
 status=0
 echo
-echo "old: $old_hash   new: working tree of $(git -C "$src" rev-parse --short HEAD)   $target, $rounds rounds"
+echo "old: $old_hash   new: working tree of $(git -C "$src" rev-parse --short HEAD)${extra:+ with $extra}   $target, $rounds rounds"
 for m in "${measures[@]}"; do
-    eval "${signature[$m]}" < "$scratch/old-$m-1.out" > "$scratch/old-$m.sig"
+    # Every run against the first of its side; without -n the sides agree too.
+    for side in old new; do
+        eval "${signature[$m]}" < "$scratch/$side-$m-1.out" > "$scratch/$side-$m.sig"
+    done
     same=yes
+    [ -n "$extra" ] || cmp -s "$scratch/old-$m.sig" "$scratch/new-$m.sig" || same=no
     for ((r = 1; r <= rounds; r++)); do
         for side in old new; do
-            eval "${signature[$m]}" < "$scratch/$side-$m-$r.out" | cmp -s - "$scratch/old-$m.sig" || same=no
+            eval "${signature[$m]}" < "$scratch/$side-$m-$r.out" | cmp -s - "$scratch/$side-$m.sig" || same=no
         done
     done
     [ "$same" = yes ] || status=1
     case $m in
-    bench) label="bench nps" ; sig=$(grep '^nodes ' "$scratch/old-$m.sig") ;;
-    perft) label="perft 6 nodes/s" ; sig=$(grep '^nodes ' "$scratch/old-$m.sig") ;;
-    eval) label="eval --speed evaluations/s" ; sig=$(grep '^checksum ' "$scratch/old-$m.sig") ;;
+    bench) label="bench nps" key='^nodes ' ;;
+    perft) label="perft 6 nodes/s" key='^nodes ' ;;
+    eval) label="eval --speed evaluations/s" key='^checksum ' ;;
     esac
+    sig=$(grep "$key" "$scratch/old-$m.sig")
+    newSig=$(grep "$key" "$scratch/new-$m.sig")
+    [ "$newSig" = "$sig" ] || sig="$sig / $newSig"
     ratios=()
     olds=()
     news=()
