@@ -11,9 +11,12 @@ awk -v name="$name" '
   /^\[White "/ { white = substr($0, 9, length($0) - 10) }
   /^\[Black "/ { black = substr($0, 9, length($0) - 10) }
   /^\[Result "/ { result = substr($0, 10, length($0) - 11) }
-  # The result line of the move text carries the GUI reason in braces.
-  /\{.*\}[ ]*(1-0|0-1|1\/2-1\/2|\*)[ ]*$/ {
-    reason = $0; sub(/^.*\{/, "", reason); sub(/\}.*$/, "", reason)
+  # The move text ends with the result, after the GUI reason in braces when
+  # it gave one (a repetition it ends itself has none, and the line may wrap
+  # before the result).
+  !/^\[/ && /(^|[ }])(1-0|0-1|1\/2-1\/2|\*)[ ]*$/ {
+    reason = ""
+    if ($0 ~ /\{.*\}[ ]*(1-0|0-1|1\/2-1\/2|\*)[ ]*$/) { reason = $0; sub(/^.*\{/, "", reason); sub(/\}.*$/, "", reason) }
     games++
     us = (white == name) ? "w" : (black == name) ? "b" : ""
     if (us == "") { other++; next }
