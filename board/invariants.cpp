@@ -12,7 +12,7 @@
 const char* placementMismatch() {
     Bitboard men[2][7] = {};
     int counts[2][5] = {};
-    int total[2] = {0, 0}, nonPawn[2] = {0, 0}, material[2] = {0, 0};
+    int total[2] = {0, 0}, nonPawn[2] = {0, 0}, material[2] = {0, 0}, scoreMaterial[2] = {0, 0};
     int kings[2] = {0, 0}, kingAt[2] = {-1, -1};
     uint64_t key = 0;
     Bitboard rot90 = 0, a1h8 = 0, a8h1 = 0;
@@ -37,6 +37,7 @@ const char* placementMismatch() {
         total[side]++;
         if (type != Pawn) nonPawn[side]++;
         material[side] += materialValue[type];
+        scoreMaterial[side] += scoreValue[type];
     }
     const Position& p = position;
     if (p.hashKey != key) return "hashKey";
@@ -54,6 +55,8 @@ const char* placementMismatch() {
     if (p.whiteTotalCount != total[White] || p.blackTotalCount != total[Black]) return "total counts";
     if (p.whiteNonPawnCount != nonPawn[White] || p.blackNonPawnCount != nonPawn[Black]) return "non-pawn counts";
     if (p.whiteMaterial != material[White] || p.blackMaterial != material[Black]) return "material";
+    if (p.whiteScoreMaterial != scoreMaterial[White] || p.blackScoreMaterial != scoreMaterial[Black])
+        return "score material";
     // With no king or two, the king square of that side means nothing.
     if (kings[White] == 1 && p.whiteKingSquare != kingAt[White]) return "whiteKingSquare";
     if (kings[Black] == 1 && p.blackKingSquare != kingAt[Black]) return "blackKingSquare";

@@ -26,6 +26,7 @@ inline int8_t* typeCounts(int side) { return side ? position.whiteCount : positi
 inline int8_t& totalCount(int side) { return side ? position.whiteTotalCount : position.blackTotalCount; }
 inline int32_t& nonPawnCount(int side) { return side ? position.whiteNonPawnCount : position.blackNonPawnCount; }
 inline int32_t& material(int side) { return side ? position.whiteMaterial : position.blackMaterial; }
+inline int32_t& scoreMaterial(int side) { return side ? position.whiteScoreMaterial : position.blackScoreMaterial; }
 // The king square field of `side`, to move the king.
 inline int32_t& kingSquareField(int side) { return side ? position.whiteKingSquare : position.blackKingSquare; }
 inline int32_t* epSquares(int side) { return side ? position.epSquareWhite : position.epSquareBlack; }
@@ -104,6 +105,7 @@ void makePawnMove(int side, int from, int to, int promotion) {
     nonPawnCount(side)++;
     pieces(side, promotion) |= squareMask[to];
     material(side) += materialValue[promotion] - materialValue[Pawn];
+    scoreMaterial(side) += scoreValue[promotion] - scoreValue[Pawn];
 }
 
 void makeKingMove(int side, int from, int to) {
@@ -123,6 +125,7 @@ void removeCaptured(int opp, int to, int captured, bool enPassant) {
     typeCounts(opp)[captured - 1]--;
     totalCount(opp)--;
     material(opp) -= materialValue[captured];
+    scoreMaterial(opp) -= scoreValue[captured];
     int victim = to;
     if (captured == Pawn) {
         if (enPassant) {
@@ -144,6 +147,7 @@ void restoreCaptured(int opp, int to, int captured, bool enPassant) {
     typeCounts(opp)[captured - 1]++;
     totalCount(opp)++;
     material(opp) += materialValue[captured];
+    scoreMaterial(opp) += scoreValue[captured];
     if (captured != Pawn) nonPawnCount(opp)++;
     int victim = to;
     if (captured == Pawn && enPassant) victim = opp ? to - 8 : to + 8;
@@ -274,6 +278,7 @@ void unmakeMove(MoveEntry entry, int side) {
             typeCounts(side)[Pawn - 1]++;
             typeCounts(side)[promotion - 1]--;
             material(side) -= materialValue[promotion] - materialValue[Pawn];
+            scoreMaterial(side) -= scoreValue[promotion] - scoreValue[Pawn];
             pieces(side, promotion) &= ~squareMask[to];
         }
         break;

@@ -7,6 +7,7 @@
 
 thread_local Position position;
 int32_t sideToMove = White;
+int32_t scoreValue[7] = {0, 100, 320, 330, 500, 900, 0};
 
 static void clearEnPassant() {
     for (int i = 0; i < maxSearchPly; i++) {
@@ -19,6 +20,15 @@ void clearPosition() {
     memset(&position, 0, sizeof position);
     setStandardCastling();
     clearEnPassant();
+}
+
+void recountScoreMaterial() {
+    Position& p = position;
+    p.whiteScoreMaterial = p.blackScoreMaterial = 0;
+    for (int t = Pawn; t <= Queen; t++) {
+        p.whiteScoreMaterial += p.whiteCount[t - 1] * scoreValue[t];
+        p.blackScoreMaterial += p.blackCount[t - 1] * scoreValue[t];
+    }
 }
 
 void resetPosition() {

@@ -16,6 +16,11 @@ const int Black = 0;
 
 // Material value of a man by type, the king counting 0.
 const int32_t materialValue[7] = {0, 100, 320, 330, 500, 900, 0};
+// The values the evaluation scores material with, set with its weights (the
+// fixed ones above by default). The position keeps its material in both:
+// materialValue still measures the phase, insufficient material and the
+// capture filters.
+extern int32_t scoreValue[7];
 
 // Capacities. The history holds a long game plus a full search line; the
 // front end refuses game moves beyond maxGamePly so the search always fits.
@@ -73,6 +78,8 @@ struct Position {
     int32_t blackKingSquare;
     int32_t whiteMaterial;
     int32_t blackMaterial;
+    int32_t whiteScoreMaterial;    // the same in scoreValue
+    int32_t blackScoreMaterial;
     int32_t epSquareWhite[maxSearchPly];
     int32_t epSquareBlack[maxSearchPly];
     int8_t board[64];
@@ -136,6 +143,9 @@ void resetPosition();
 // Clears the whole record to an empty board, with the en-passant arrays at
 // -1 as after a reset (the editor's "#" and the position loader).
 void clearPosition();
+
+// Recounts the position's material in scoreValue, after those values changed.
+void recountScoreMaterial();
 
 // Squares by name, a8 = 0 .. h1 = 63.
 enum SquareName : int {

@@ -207,6 +207,7 @@ void placeMan(int s, int c) {
             pos.whiteTotalCount++;
             if (type != Pawn) pos.whiteNonPawnCount++;
             pos.whiteMaterial += materialValue[type];
+            pos.whiteScoreMaterial += scoreValue[type];
         }
         pos.whiteOccupied |= mask;
     } else {
@@ -220,6 +221,7 @@ void placeMan(int s, int c) {
             pos.blackTotalCount++;
             if (type != Pawn) pos.blackNonPawnCount++;
             pos.blackMaterial += materialValue[type];
+            pos.blackScoreMaterial += scoreValue[type];
         }
         pos.blackOccupied |= mask;
     }

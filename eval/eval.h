@@ -26,7 +26,8 @@ extern thread_local int32_t blackRearPawnRow[10];
 int evaluate();
 
 // The same score computed afresh from the parts below, without the cache and
-// without counting; rebuilds the pawn records.
+// without counting, the material counted from the men with the active set's
+// values; rebuilds the pawn records.
 int evaluateAfresh();
 
 // The parts of evaluate(), each from White's side; evaluate() is their sum
@@ -34,6 +35,7 @@ int evaluateAfresh();
 // The pawn records must be current (buildPawnFileRecords) for all but
 // materialScore.
 int materialScore();      // material, pawn ending, exchange, pieces vs pawns
+int materialScoreAfresh();   // the same, not trusting the position's sums
 void buildPawnFileRecords();
 int whiteKingScore();
 int blackKingScore();     // good for Black when positive

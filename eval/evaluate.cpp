@@ -47,18 +47,14 @@ int openFilesAround(int kingFile) {
     return n;
 }
 
-}  // namespace
-
-// The material sums of the position (fixed piece values) still decide the
-// phase and the "same material" test; the score counts the set's values, as
-// the position's sums corrected by the difference when the set has its own.
-int materialScore() {
+// The position keeps its material in the set's piece values (scoreValue) as
+// well as in the fixed ones, which still decide the phase and the "same
+// material" test.
+int materialTerms(int balance) {
     const Position& p = position;
     const EvalWeights& w = evalWeights;
     int wn = p.whiteNonPawnCount, bn = p.blackNonPawnCount;
-    int s = p.whiteMaterial - p.blackMaterial;
-    if (materialDiffers)
-        for (int t = 0; t < 5; ++t) s += (p.whiteCount[t] - p.blackCount[t]) * (w.material[t] - materialValue[t + 1]);
+    int s = balance;
     if (wn + bn == 0) s += p.whiteCount[Pawn - 1] > p.blackCount[Pawn - 1] ? w.pawnEnding : -w.pawnEnding;
     // The side with more pieces welcomes exchanges of pieces.
     if (wn > bn) s -= w.exchangeUrge * bn;
@@ -69,6 +65,18 @@ int materialScore() {
         else if (bn > wn) s -= w.piecesOverPawns;
     }
     return s;
+}
+
+}  // namespace
+
+int materialScore() { return materialTerms(position.whiteScoreMaterial - position.blackScoreMaterial); }
+
+// From the men counted and the set's values, whatever the position keeps.
+int materialScoreAfresh() {
+    const Position& p = position;
+    int balance = 0;
+    for (int t = 0; t < 5; ++t) balance += (p.whiteCount[t] - p.blackCount[t]) * evalWeights.material[t];
+    return materialTerms(balance);
 }
 
 void buildPawnFileRecords() {
@@ -154,5 +162,5 @@ int evaluate() {
 
 int evaluateAfresh() {
     buildPawnFileRecords();
-    return materialScore() + whiteKingScore() - blackKingScore() + pawnStructureScore() + pieceScore();
+    return materialScoreAfresh() + whiteKingScore() - blackKingScore() + pawnStructureScore() + pieceScore();
 }

@@ -101,7 +101,6 @@ const EvalWeights classicWeights = {
 };
 
 EvalWeights evalWeights = classicWeights;
-bool materialDiffers = false;
 
 const char* const weightSetNames[2] = {"classic", "tuned"};
 
@@ -140,8 +139,8 @@ bool useWeightSet(const char* name) {
 
 void useWeights(const EvalWeights& weights) {
     evalWeights = weights;
-    materialDiffers = false;
-    for (int t = Pawn; t <= Queen; ++t) materialDiffers = materialDiffers || weights.material[t - 1] != materialValue[t];
+    for (int t = Pawn; t <= Queen; ++t) scoreValue[t] = weights.material[t - 1];
+    recountScoreMaterial();
     activeName = "custom";
     clearPawnCache();
 }

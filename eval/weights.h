@@ -51,7 +51,6 @@ extern const int weightFieldCount;
 const char* weightName(int index, char* buffer, int size);
 
 extern EvalWeights evalWeights;            // the active set
-extern bool materialDiffers;               // its material values are not the position's
 extern const EvalWeights classicWeights;   // the hand-set weights, the default
 extern const EvalWeights tunedWeights;     // fitted to master games (eval/tunedweights.cpp)
 
@@ -60,7 +59,9 @@ const EvalWeights* findWeightSet(const char* name);
 // Makes the named set active and forgets the pawn cache, which holds values
 // of the former set. False (and nothing changed) for an unknown name.
 bool useWeightSet(const char* name);
-// Makes `weights` active (the tuner's trial sets), clearing the pawn cache.
+// Makes `weights` active (the tuner's trial sets), clearing the pawn cache;
+// its piece values become scoreValue and this thread's position is recounted
+// (a search thread's position is copied from it).
 void useWeights(const EvalWeights& weights);
 const char* weightSetName();   // name of the active set ("custom" after useWeights)
 extern const char* const weightSetNames[2];

@@ -179,7 +179,6 @@ bool isQuiet(int side) {
 // `raise` in turn. Weights that do not move the score are left out.
 void addCoefficients(Samples& s) {
     int32_t* w = weightArray(evalWeights);
-    materialDiffers = true;   // the general material sum, right for any trial value
     int base = evaluateAfresh();
     double linear = 0;
     s.firstCoefficient.push_back((uint32_t)s.weightIndex.size());
