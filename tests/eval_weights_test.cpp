@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/invariants.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -90,7 +91,8 @@ TEST_F(WeightsTest, ChangingTheSetForgetsThePawnCache) {
 }
 
 // Cached and fresh evaluations agree under the tuned set over a whole tree
-// (its values stay within the cache's fields).
+// (its values stay within the cache's fields, and the material the position
+// keeps in the set's values follows captures and promotions both ways).
 int disagreements(int depth, int p, int side) {
     int bad = evaluate() != evaluateAfresh() || evaluate() != evaluateAfresh();
     if (depth == 0) return bad;
@@ -110,11 +112,13 @@ int disagreements(int depth, int p, int side) {
 TEST_F(WeightsTest, PawnCacheAgreesWithTheEvaluationUnderTheTunedSet) {
     useWeightSet("tuned");
     for (const char* fen : {middlegame, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
+                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"}) {
         SCOPED_TRACE(fen);
         load(fen);
         clearPawnCache();
         EXPECT_EQ(disagreements(3, 1, sideToMove), 0);
+        EXPECT_EQ(placementMismatch(), nullptr);
     }
 }
 
