@@ -102,11 +102,11 @@ inline Bitboard fileAttacksFrom(int s) {
 }
 inline Bitboard diagA8H1AttacksFrom(int s) {
     return position.diagA8H1Attacks[s]
-        [(position.occupiedA8H1 >> a8h1Shift[s]) & ((1u << a8h1Length[s]) - 1)];
+        [(position.occupiedA8H1 >> a8h1Shift[s]) & 255];
 }
 inline Bitboard diagA1H8AttacksFrom(int s) {
     return position.diagA1H8Attacks[s]
-        [(position.occupiedA1H8 >> a1h8Shift[s]) & ((1u << a1h8Length[s]) - 1)];
+        [(position.occupiedA1H8 >> a1h8Shift[s]) & 255];
 }
 inline Bitboard rookAttacksFrom(int s) { return rankAttacksFrom(s) | fileAttacksFrom(s); }
 inline Bitboard bishopAttacksFrom(int s) { return diagA8H1AttacksFrom(s) | diagA1H8AttacksFrom(s); }

@@ -143,7 +143,10 @@ int search(int depth, int searchPly, int side, int alpha, int beta, bool nullAll
         MoveEntry& entry = list.entries[list.cursor];
         makeMove(p, entry, side);
         position.searchLine[p] = entry;
-        if (attackedBy(kingSquare(side), !side)) {
+        // inCheckAt[p] is set by the move leading here; after a null move it
+        // may still say check from a sibling, which only costs a test.
+        bool mayBeIllegal = position.inCheckAt[p] || mayExposeKing(side, entry.move);
+        if (mayBeIllegal && attackedBy(kingSquare(side), !side)) {
             entry.score = illegalScore;
             unmakeMove(entry, side);
             continue;
