@@ -13,6 +13,14 @@
 Bitboard squareMask[64];
 uint8_t highBit16[65536];
 
+#ifdef ORVEK_POPCNT_INSTRUCTION
+// Set before main, while one thread runs; only read afterwards.
+const bool hasPopCountInstruction = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
 // Files are bytes of occupiedRot90 (byte k = file 7 - k, bit j = row j).
 // The a1-h8 diagonals (f + r constant) are stored in the order f + r = 0..14,
 // each by increasing file; the a8-h1 diagonals (f - r constant) in the order

@@ -77,7 +77,7 @@ inline int highestSquare(Bitboard b) {
 }
 // Counted in parallel within the word; the 32-bit build counts the halves
 // separately, a 64-bit multiplication being three there.
-inline int popCount(Bitboard b) {
+inline int popCountInWord(Bitboard b) {
     if (sizeof(void*) >= 8) {
         b = b - ((b >> 1) & 0x5555555555555555ull);
         b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
@@ -91,6 +91,24 @@ inline int popCount(Bitboard b) {
     hi = (hi & 0x33333333u) + ((hi >> 2) & 0x33333333u);
     uint32_t x = ((lo + (lo >> 4)) & 0x0F0F0F0Fu) + ((hi + (hi >> 4)) & 0x0F0F0F0Fu);   // bytes up to 16
     return (int)((x * 0x01010101u) >> 24);
+}
+
+// The processor's own count where it has one (nearly every x86 since 2008,
+// known at start-up): a call to it still costs less than the count above.
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVEK_POPCNT_INSTRUCTION 1
+extern const bool hasPopCountInstruction;
+__attribute__((target("popcnt"))) inline int popCountInstruction(Bitboard b) {
+    if (sizeof(void*) >= 8) return __builtin_popcountll(b);
+    return __builtin_popcount((uint32_t)b) + __builtin_popcount((uint32_t)(b >> 32));
+}
+#endif
+
+inline int popCount(Bitboard b) {
+#ifdef ORVEK_POPCNT_INSTRUCTION
+    if (hasPopCountInstruction) return popCountInstruction(b);
+#endif
+    return popCountInWord(b);
 }
 
 // Slider lookups through the rotated occupancy boards.

@@ -181,6 +181,29 @@ TEST_F(TablesTest, BitScanVisitsGroupByGroupHighestFirst) {
     EXPECT_EQ(highBit16[0], 0);
 }
 
+// Both ways of counting agree with a plain count, on edges and on mixed words.
+TEST_F(TablesTest, PopCountWithAndWithoutTheProcessorInstruction) {
+    std::vector<Bitboard> boards = {0, ~0ull, 1, 1ull << 63, 0x8000000080000000ull, 0xAAAAAAAAAAAAAAAAull,
+                                    0x00000000FFFFFFFFull, 0xFFFFFFFF00000000ull};
+    Bitboard x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        boards.push_back(x);
+        boards.push_back(x & (x >> 3));   // sparser
+    }
+    for (Bitboard b : boards) {
+        int plain = 0;
+        for (int s = 0; s < 64; ++s) plain += (int)((b >> s) & 1);
+        EXPECT_EQ(popCountInWord(b), plain) << std::hex << b;
+        EXPECT_EQ(popCount(b), plain) << std::hex << b;
+#ifdef ORVEK_POPCNT_INSTRUCTION
+        if (hasPopCountInstruction) {
+            EXPECT_EQ(popCountInstruction(b), plain) << std::hex << b;
+        }
+#endif
+    }
+}
+
 TEST_F(TablesTest, StartPositionDerivedFields) {
     int32_t side = sideToMove = Black;
     resetPosition();
