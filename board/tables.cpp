@@ -275,20 +275,22 @@ void buildSlidingTables() {
                 pos.fileAttacks[rot90Inverse[8 * r + p]][m] = unrotate(x, rot90Inverse);
             }
     // A diagonal is shorter than the byte its occupancy is read from: the
-    // bits above it belong to other diagonals and, lying beyond its end,
-    // never block it. Every byte value has its entry, so a lookup masks
-    // with 255 rather than with the diagonal's length.
+    // bits above it belong to other diagonals and never block it. Every byte
+    // value has its entry (a copy of the entry of the diagonal's own bits),
+    // so a lookup masks with 255 rather than with the diagonal's length.
     for (int s = 0; s < 64; s++) {
         int n = 1 << a8h1Length[s];
-        for (int m = 0; m < 256; m++) {
+        for (int m = 0; m < n; m++) {
             Bitboard x = (Bitboard)(line[a8h1Index[s]][m] & (n - 1)) << a8h1Shift[s];
             pos.diagA8H1Attacks[s][m] = unrotate(x, a8h1Inverse);
         }
+        for (int m = n; m < 256; m++) pos.diagA8H1Attacks[s][m] = pos.diagA8H1Attacks[s][m & (n - 1)];
         n = 1 << a1h8Length[s];
-        for (int m = 0; m < 256; m++) {
+        for (int m = 0; m < n; m++) {
             Bitboard x = (Bitboard)(line[a1h8Index[s]][m] & (n - 1)) << a1h8Shift[s];
             pos.diagA1H8Attacks[s][m] = unrotate(x, a1h8Inverse);
         }
+        for (int m = n; m < 256; m++) pos.diagA1H8Attacks[s][m] = pos.diagA1H8Attacks[s][m & (n - 1)];
     }
 }
 
