@@ -445,6 +445,41 @@ TEST_F(MovesTest, CastlingNeedsTheRookEvenWithTheRightHeld) {
     EXPECT_FALSE(contains(quiet, buildMove(60, 62, King) | castleFlag));
 }
 
+// A move the legality test may skip never leaves its own king attacked:
+// every pseudo-legal move of a side not in check, a few plies into positions
+// full of pins, checks and en passant. Returns the moves that break it.
+int exposedButSkipped(int depth, int p, int side) {
+    MoveList& list = position.moveLists[p];
+    list.count = 0;
+    generateCaptures(p, side, list);
+    generateQuietMoves(side, list);
+    bool checked = inCheck(side) != 0;
+    int bad = 0;
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry entry = list.entries[i];
+        bool skipped = !checked && !mayExposeKing(side, entry.move);
+        makeMove(p, entry, side);
+        bool illegal = inCheck(side) != 0;
+        if (skipped && illegal) bad++;
+        if (!illegal && depth > 1) bad += exposedButSkipped(depth - 1, p + 1, side ^ 1);
+        unmakeMove(entry, side);
+    }
+    return bad;
+}
+
+TEST_F(MovesTest, MovesThatCannotExposeTheKingAreLegal) {
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                            "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                            "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                            // exd6 e.p. lifts the pawn that hid a2 from the bishop
+                            "7k/5b2/8/3pP3/8/8/K7/8 w - d6 0 1"}) {
+        SCOPED_TRACE(fen);
+        load(fen);
+        EXPECT_EQ(exposedButSkipped(3, 1, sideToMove), 0);
+    }
+}
+
 TEST_F(MovesTest, CapturesComeBeforeQuietMovesAndListsAreNotCleared) {
     load(kiwipete);
     MoveList& list = position.moveLists[1];
