@@ -9,6 +9,11 @@
 extern thread_local int32_t iterationDepth;
 extern thread_local int32_t root_alpha, root_beta, root_score, prev_root_score;
 
+// The two searches: the specified one (the default) and the full-strength
+// one of search/full/, which orders, reduces and prunes the way current
+// engines do. Both read the same limits and print through the same output.
+enum SearchProfile { ClassicSearch, FullSearch };
+
 // What the search reports to a front end that prints its own thinking.
 enum ThinkEvent {
     ThinkNewBest,        // a root move raised alpha: pvRows[1] is the new line
@@ -51,6 +56,7 @@ struct ThinkLimits {
     // Threads the search may use, this one included, as far as the pool of
     // search/threads.h has them; 1 searches alone.
     int32_t threads = 1;
+    SearchProfile profile = ClassicSearch;
 };
 extern ThinkLimits thinkLimits;
 
