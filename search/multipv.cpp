@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/attacks.h"
-#include "board/makemove.h"
-#include "search/pvsearch.h"
-#include "search/quiesce.h"
+#include "search/scores.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -20,41 +17,18 @@ RootLines rootLines;
 
 namespace {
 
-const int infinity = 32767;
-const int aspiration = 40;
-
 MoveList& rootList() { return position.moveLists[1]; }
-
-bool cutShort() { return stopRequested || (timeUp && !thinkLimits.analysis); }
 
 // The iteration's lines so far, best first.
 RootLine found[largestMultiPv];
 int foundCount;
 
-// Every 256 nodes, as the plain root search does.
-void poll() {
-    if (((uint32_t)searchStats.nodeCount & 255) != 255) return;
-    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
-    if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
-}
-
 // The root move at `i` searched in the window (alpha, beta); the window is
 // also the root window the principal-variation nodes below recognise.
 int searchRootMove(int i, int d, int side, int alpha, int beta) {
-    MoveEntry& entry = rootList().entries[i];
-    searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
-    makeMove(1, entry, side);
-    position.searchLine[1] = entry;
-    bool check = attackedBy(kingSquare(!side), side) != 0;
-    position.inCheckAt[2] = check;
-    int newDepth = d - 1 + (check ? 1 : 0);
     root_alpha = alpha;
     root_beta = beta;
-    int v = newDepth > 0 ? -search(newDepth, 2, !side, -beta, -alpha, true) : -quiesce(2, !side, -beta, -alpha);
-    entry.score = v;
-    position.searchLine[1].score = v;
-    unmakeMove(entry, side);
-    return v;
+    return searchRootMove(rootList().entries[i], d, side, alpha, beta, true);
 }
 
 // The move just searched enters the lines with score v: its line is
@@ -88,9 +62,9 @@ bool headsALine(Move move, const RootLine* lines, int count) { return lineOf(mov
 int exactScore(int i, int d, int side) {
     const RootLine* last = lineOf(rootList().entries[i].move, rootLines.lines, rootLines.count);
     if (!last || last->depth <= 0 || d < 2) return searchRootMove(i, d, side, -infinity, infinity);
-    int low = last->row[0].score - aspiration, high = last->row[0].score + aspiration;
+    int low = last->row[0].score - aspirationWidth, high = last->row[0].score + aspirationWidth;
     int v = searchRootMove(i, d, side, low, high);
-    if (cutShort()) return v;
+    if (searchMustStop()) return v;
     if (v <= low) return searchRootMove(i, d, side, -infinity, low + 1);
     if (v >= high) return searchRootMove(i, d, side, high - 1, infinity);
     return v;
@@ -153,8 +127,8 @@ void iterateRootLines(int d, int side) {
     foundCount = 0;
     int searched = 0;
     for (int i = 0; i < list.count; i++, searched++) {
-        poll();
-        if (cutShort()) break;
+        pollSearch();
+        if (searchMustStop()) break;
         list.cursor = i;
         if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, d);
         int v;
@@ -163,12 +137,12 @@ void iterateRootLines(int d, int side) {
         } else {
             int bound = found[rootLines.count - 1].row[0].score;
             v = searchRootMove(i, d, side, bound, bound + 1);
-            if (cutShort()) break;
+            if (searchMustStop()) break;
             if (v <= bound) continue;
             v = searchRootMove(i, d, side, bound, infinity);
         }
         // A search cut short returns no value.
-        if (cutShort()) break;
+        if (searchMustStop()) break;
         enterLine(d, v);
     }
     if (searched < list.count) keepUnsearched(searched);

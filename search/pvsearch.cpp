@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
+#include "search/scores.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -16,26 +17,9 @@
 
 namespace {
 
-const int plyLimit = maxSearchPly - 1;
-const int illegalScore = -32767;
+const int illegalScore = -infinity;
 const int nullReduction = 3;
 const int futilityMargin = 50;
-
-bool mustStop() {
-    return stopRequested || (timeUp && !thinkLimits.analysis) || helpersStop.load(std::memory_order_relaxed);
-}
-
-// Every 256 nodes: the clock (when this search has one), the node limit
-// and the input; a helper thread only tells its node count.
-void poll() {
-    if (!isMainSearchThread()) {
-        publishHelperNodes();
-        return;
-    }
-    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
-    if (nodeLimitReached()) timeUp = 1;
-    if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
-}
 
 bool insufficientMaterial() {
     const Position& p = position;
@@ -111,8 +95,8 @@ int search(int depth, int searchPly, int side, int alpha, int beta, bool nullAll
     if (p > deepestPly) deepestPly = p;
     uint32_t n = (uint32_t)searchStats.nodeCount + 1;
     searchStats.nodeCount = (int32_t)n;
-    if (mustStop()) return beta;
-    if ((n & 255) == 255) poll();
+    if (searchMustStop()) return beta;
+    pollSearch();
 
     if (isDraw()) return 0;
 

@@ -8,11 +8,10 @@
 #include "eval/eval.h"
 #include "search/exchange.h"
 #include "search/picker.h"
+#include "search/scores.h"
 #include "search/stats.h"
 
 namespace {
-
-const int plyLimit = maxSearchPly - 1;
 
 // Keeps the captures worth searching, scored, at the front of the list.
 // Returns false when one of them takes the king.

@@ -13,11 +13,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "board/attacks.h"
-#include "board/makemove.h"
 #include "platform/log.h"
-#include "search/pvsearch.h"
-#include "search/quiesce.h"
+#include "search/scores.h"
 #include "search/stats.h"
 #include "search/timecontrol.h"
 
@@ -44,8 +41,6 @@ const StrengthLevel levels[] = {
 };
 const int levelCount = sizeof levels / sizeof levels[0];
 
-const int infinity = 32767;
-const int mateFound = 29950;
 const int fullChance = 1 << 12;
 
 std::mt19937_64& generator() {
@@ -74,21 +69,9 @@ uint64_t chanceOf(int below, int halving) {
 // root search does it: a null-window test, then the exact score of a move
 // that passes it. Its line is left in pvRows[1].
 int scoreRootMove(MoveEntry& entry, int depth, int side, int alpha) {
-    searchStats.nodeCount++;
-    makeMove(1, entry, side);
-    position.searchLine[1] = entry;
-    bool check = attackedBy(kingSquare(side), side) != 0;
-    position.inCheckAt[2] = check;
-    int newDepth = depth - 1 + (check ? 1 : 0);
-    auto child = [&](int a, int b) {
-        return newDepth > 0 ? search(newDepth, 2, !side, a, b, true) : quiesce(2, !side, a, b);
-    };
     root_alpha = alpha;
     root_beta = infinity;
-    int v = -child(-alpha - 1, -alpha);
-    if (v > alpha) v = -child(-infinity, -alpha);
-    position.searchLine[1].score = v;
-    unmakeMove(entry, side);
+    int v = searchRootMove(entry, depth, side, alpha, infinity, false);
     if (v > alpha) extendPvRow(1);
     return v;
 }

@@ -35,10 +35,7 @@ namespace {
 
 int rootSide = White;   // the side of the search under way, whose lines are printed
 
-const int infinity = 32767;
-const int aspiration = 40;
-const int mateFound = 29950;   // root scores from here on announce a mate
-const int lastIteration = maxSearchPly - 1;
+const int lastIteration = plyLimit;
 const int pvTextSize = 6 * (maxSearchPly + 1) + 1;
 const int restOfLineSize = 256;
 
@@ -76,15 +73,13 @@ void cursorMoveText(char* text) {
 }
 
 // The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
-// move at the cursor; the cursor steps back so that the second search starts
-// with that move.
+// move at the cursor.
 void printRootFailure(int d, bool high) {
+    if (!isMainSearchThread()) return;
     char m[8];
     cursorMoveText(m);
-    MoveList& list = rootList();
-    list.cursor--;
-    if (!isMainSearchThread()) return;
-    int k = list.cursor + 2, t = elapsedCs(), n = totalNodes();
+    const MoveList& list = rootList();
+    int k = list.cursor + 1, t = elapsedCs(), n = totalNodes();
     if (thinkLimits.onEvent) thinkLimits.onEvent(high ? ThinkFailHigh : ThinkFailLow, d);
     if (!thinkLimits.quiet) {
         if (thinkLimits.xboardOutput && high)
@@ -171,8 +166,8 @@ void iterate(int d, int side) {
         root_alpha = -infinity;
         root_beta = infinity;
     } else {
-        root_alpha = prev_root_score - aspiration;
-        root_beta = prev_root_score + aspiration;
+        root_alpha = prev_root_score - aspirationWidth;
+        root_beta = prev_root_score + aspirationWidth;
         if (isMainSearchThread()) logLine("root_alpha = %d, root_beta = %d", root_alpha, root_beta);
     }
     root_score = rootSearch(d, side, root_alpha, root_beta);
@@ -180,10 +175,12 @@ void iterate(int d, int side) {
         root_alpha = root_beta - 1;
         root_beta = infinity;
         printRootFailure(d, true);
+        list.cursor--;   // the second search starts with the move that failed
         root_score = rootSearch(d, side, root_alpha, root_beta);
     } else if (root_score <= root_alpha && !timeUp && !stopRequested) {
         root_alpha = -infinity;
         printRootFailure(d, false);
+        list.cursor--;
         root_score = rootSearch(d, side, root_alpha, root_beta);
     }
 }
@@ -304,11 +301,32 @@ void helperSearch(int side, int index) {
     }
 }
 
-int rootSearch(int depth, int side, int alpha, int beta) {
-    if (((uint32_t)searchStats.nodeCount & 255) == 255 && isMainSearchThread()) {
-        if (thinkLimits.useClock && timeSpent()) timeUp = 1;
-        if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
+int searchRootMove(MoveEntry& entry, int depth, int side, int alpha, int beta, bool fullWindow) {
+    noteNodes(1);
+    makeMove(1, entry, side);
+    position.searchLine[1] = entry;
+    bool check = attackedBy(kingSquare(!side), side) != 0;
+    position.inCheckAt[2] = check;
+    int newDepth = depth - 1 + (check ? 1 : 0);
+
+    auto child = [&](int a, int b) {
+        return newDepth > 0 ? search(newDepth, 2, !side, a, b, true) : quiesce(2, !side, a, b);
+    };
+    int v;
+    if (fullWindow) {
+        v = -child(-beta, -alpha);
+    } else {
+        v = -child(-alpha - 1, -alpha);
+        if (v > alpha && v < beta) v = -child(-beta, -alpha);
     }
+    entry.score = v;
+    position.searchLine[1].score = v;
+    unmakeMove(entry, side);
+    return v;
+}
+
+int rootSearch(int depth, int side, int alpha, int beta) {
+    pollSearch();
     MoveList& list = rootList();
     list.cursor++;
     if (list.count == 0 || list.cursor >= list.count) return alpha;
@@ -316,31 +334,13 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     for (;;) {
         if (isMainSearchThread() && thinkLimits.onEvent) thinkLimits.onEvent(ThinkRootMove, iterationDepth);
         printProgress(list);
-        noteNodes(1);
-        MoveEntry& entry = list.entries[list.cursor];
-        makeMove(1, entry, side);
-        position.searchLine[1] = entry;
-        bool check = attackedBy(side ? position.blackKingSquare : position.whiteKingSquare, side) != 0;
-        position.inCheckAt[2] = check;
-        int newDepth = depth - 1 + (check ? 1 : 0);
-
-        auto child = [&](int a, int b) {
-            return newDepth > 0 ? search(newDepth, 2, !side, a, b, true) : quiesce(2, !side, a, b);
-        };
-        int v;
-        if (list.cursor == 0) {
-            v = -child(-beta, -alpha);
-        } else {
-            v = -child(-alpha - 1, -alpha);
-            if (v > alpha && v < beta) v = -child(-beta, -alpha);
-        }
-        entry.score = v;
-        position.searchLine[1].score = v;
-        unmakeMove(entry, side);
+        int v = searchRootMove(list.entries[list.cursor], depth, side, alpha, beta, list.cursor == 0);
 
         if (!(timeUp && !thinkLimits.analysis)) {
             if (v > alpha) {
                 extendPvRow(1);
+                pvLast[1] = iterationDepth;
+                pvRows[1][0].score = v;
                 printBestLine(iterationDepth);
                 if (v >= beta) return v;
                 alpha = v;
@@ -354,8 +354,6 @@ int rootSearch(int depth, int side, int alpha, int beta) {
 }
 
 void printBestLine(int depth) {
-    pvLast[1] = depth;
-    pvRows[1][0].score = position.searchLine[1].score;
     if (!isMainSearchThread()) return;
     if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkNewBest, depth);
     if (thinkLimits.quiet || (thinkLimits.xboardOutput && !thinkLimits.post)) return;

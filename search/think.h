@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include "board/position.h"
+#include "search/scores.h"
 #include "search/timecontrol.h"
 
 // The iteration under way and its root window, each search thread's own.
@@ -64,18 +65,21 @@ extern ThinkLimits thinkLimits;
 // the root scores and the statistics (not the transposition table).
 void clearSearchState();
 
-// Scores: a mated side scores -mateScore; think returns bookScore for a
-// book move.
-const int mateScore = 30000;
-const int bookScore = 100000;
 
 // Chooses the move of `side`; bookScore for a book move, else the best score.
 // The move is pvRows[1][0].
 int think(int side);
 int rootSearch(int depth, int side, int alpha, int beta);
+// The search of one root move at `depth` inside (alpha, beta), with its
+// check extension: in the full window, or first with a null window above
+// alpha and again in full when it lands inside. The score is left in
+// entry.score and searchLine[1]; the line below it in pvRows[2]. The root
+// window the nodes below recognise (root_alpha, root_beta) is the caller's.
+int searchRootMove(MoveEntry& entry, int depth, int side, int alpha, int beta, bool fullWindow);
 // A helper thread's part of the search under way (search/threads.h): its own
 // iterations over the root list it copied, until helpersStop.
 void helperSearch(int side, int index);
+// Prints pvRows[1] (pvLast[1] long) as the new best line of iteration `depth`.
 void printBestLine(int depth);
 // Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 + 1
 // bytes): the first pvLast[depth] entries, as far as they can be played in

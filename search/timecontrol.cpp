@@ -54,6 +54,21 @@ bool extendOrStop() {
     return false;
 }
 
+void pollSearch() {
+    if (((uint32_t)searchStats.nodeCount & 255) != 255) return;
+    if (!isMainSearchThread()) {
+        publishHelperNodes();
+        return;
+    }
+    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
+    if (nodeLimitReached()) timeUp = 1;
+    if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
+}
+
+bool searchMustStop() {
+    return stopRequested || (timeUp && !thinkLimits.analysis) || helpersStop.load(std::memory_order_relaxed);
+}
+
 bool nodeLimitReached() {
     return thinkLimits.nodeLimit != 0 && (uint32_t)totalNodes() >= thinkLimits.nodeLimit;
 }

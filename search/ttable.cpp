@@ -14,15 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "search/scores.h"
 #include "search/stats.h"
 
 TranspositionTable transpositionTable;
 
 namespace {
-
-// Scores at or beyond this magnitude are mate scores, stored relative to the
-// node that found the mate.
-const int mateBound = 29900;
 
 const uint32_t sweepPerClear = 4;
 
