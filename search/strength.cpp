@@ -65,17 +65,6 @@ uint64_t chanceOf(int below, int halving) {
     return high - (high - low) * (uint64_t)rest / (uint64_t)halving;
 }
 
-// The search of one root move at `depth` inside (alpha, infinity), as the
-// root search does it: a null-window test, then the exact score of a move
-// that passes it. Its line is left in pvRows[1].
-int scoreRootMove(MoveEntry& entry, int depth, int side, int alpha) {
-    root_alpha = alpha;
-    root_beta = infinity;
-    int v = searchRootMove(entry, depth, side, alpha, infinity, false);
-    if (v > alpha) extendPvRow(1);
-    return v;
-}
-
 struct Candidate {
     ScoredMove scored;
     MoveEntry line[maxSearchPly + 1];
@@ -97,6 +86,14 @@ int32_t scoringBudget() {
 }
 
 }  // namespace
+
+int scoreRootMove(MoveEntry& entry, int depth, int side, int alpha) {
+    root_alpha = alpha;
+    root_beta = infinity;
+    int v = searchRootMove(entry, depth, side, alpha, infinity, false);
+    if (v > alpha) extendPvRow(1);
+    return v;
+}
 
 bool isValidElo(int elo) { return elo >= weakestElo && elo <= strongestElo; }
 

@@ -45,6 +45,11 @@ void applyStrength(ThinkLimits& limits);
 // within the level's margin.
 void chooseWeakerMove(int side);
 
+// The scoring pass's search of one root move at `depth` inside
+// (alpha, infinity), as the root search does it: a null-window test, then
+// the exact score of a move that passes it. Its line is left in pvRows[1].
+int scoreRootMove(MoveEntry& entry, int depth, int side, int alpha);
+
 // The random draw. Seeded on first use from the environment variable
 // ORVEK_STRENGTH_SEED when it holds a number (repeatable games for tests),
 // else from the clock.

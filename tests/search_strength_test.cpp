@@ -177,6 +177,27 @@ protected:
 
 const auto& positions = playablePositions;
 
+// The scoring pass searches a checking move with the other side in check:
+// the check extension lets one ply see the fork win the rook. (It once asked
+// whether the mover's own king was attacked: no extension, a stand-pat in
+// check, and the fork scored as a lost knight.)
+TEST_F(StrengthSearchTest, TheScoringPassSeesTheCheckItGives) {
+    setupFen("r3k3/8/8/1N6/8/8/8/6K1 w - - 0 1");
+    clearTable();
+    clearSearchState();
+    thinkLimits = ThinkLimits{0, false, false, false, true};
+    MoveList& root = position.moveLists[1];
+    generateLegalMoves(1, White, root);
+    int fork = -1;
+    for (int i = 0; i < root.count; i++)
+        if (text(root.entries[i].move) == "b5c7") fork = i;
+    ASSERT_GE(fork, 0);
+    MoveEntry entry = root.entries[fork];
+    int score = scoreRootMove(entry, 1, White, -infinity);
+    EXPECT_GT(score, 200) << "the knight fork wins the rook";
+    EXPECT_EQ(position.inCheckAt[2], 1);
+}
+
 TEST_F(StrengthSearchTest, LowLevelsPlayLegalMovesOtherThanTheBest) {
     for (int elo : {weakestElo, 1000, 1200}) {
         int otherMoves = 0;
