@@ -13,7 +13,8 @@ int typeOn(int square) {
     return c < 0 ? -c : c;
 }
 
-// The cheapest man of `side` in set, or -1 when it has none there.
+}  // namespace
+
 int cheapestAttacker(Bitboard set, int side) {
     const Position& p = position;
     const Bitboard groups[6] = {
@@ -25,8 +26,6 @@ int cheapestAttacker(Bitboard set, int side) {
         if (g & set) return bitScan(g & set);
     return -1;
 }
-
-}  // namespace
 
 Bitboard attackersOf(int square, int side) {
     const Position& p = position;

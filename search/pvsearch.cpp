@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/eval.h"
+#include "search/draw.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
@@ -20,31 +21,6 @@ namespace {
 const int illegalScore = -infinity;
 const int nullReduction = 3;
 const int futilityMargin = 50;
-
-bool insufficientMaterial() {
-    const Position& p = position;
-    if (p.whiteCount[0] || p.blackCount[0]) return false;
-    if (p.whiteMaterial < 500 && p.blackMaterial < 500) return true;
-    return (p.whiteMaterial == 640 && p.whiteCount[1] == 2) ||
-           (p.blackMaterial == 640 && p.blackCount[1] == 2);
-}
-
-// The current position stood twice before within the reversible plies.
-bool repeatedTwice() {
-    const Position& p = position;
-    if (p.ply <= 2) return false;
-    int oldest = p.ply - p.fiftyCount;
-    if (oldest < 0) oldest = 0;   // a clock carried in from a set-up position
-    int seen = 0;
-    for (int i = p.ply - 2; i >= oldest; i -= 2)
-        if (p.keyHistory[i] == p.hashKey && ++seen >= 2) return true;
-    return false;
-}
-
-bool isDraw() {
-    return position.fiftyCount > 99 || insufficientMaterial() || repeatedTwice();
-}
-
 
 // Below a node at ply p, a move that refuted the line recorded killerSlots[p]
 // and the picker at p reads killerSlots[p + 1].

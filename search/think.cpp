@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/exchange.h"
+#include "search/full/fullthink.h"
 #include "search/multipv.h"
 #include "search/picker.h"
 #include "search/pvline.h"
@@ -72,8 +73,8 @@ void cursorMoveText(char* text) {
     moveText(list.entries[i].move, text, true);
 }
 
-// The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
-// move at the cursor.
+}  // namespace
+
 void printRootFailure(int d, bool high) {
     if (!isMainSearchThread()) return;
     char m[8];
@@ -97,8 +98,6 @@ void printRootFailure(int d, bool high) {
         logLine("[%2d] (%2d/%d) n: %8d  %5.2f        -- %s?", d, k, list.count, n, t / 100.0, m);
 }
 
-// Which root move is under way: a status line for the interface in
-// analysis, an overwritten progress mark at the console.
 void printProgress(const MoveList& list) {
     if (thinkLimits.quiet || !isMainSearchThread()) return;
     if (thinkLimits.analysis)
@@ -107,6 +106,8 @@ void printProgress(const MoveList& list) {
     else if (!thinkLimits.xboardOutput)
         printf("\r [%d] (%2d/%d)", iterationDepth, list.cursor + 1, list.count);
 }
+
+namespace {
 
 // An interface may send SIGINT just before a command (xboard does so unless
 // told otherwise): input arriving this soon after the signal still decides
@@ -196,7 +197,56 @@ void clearSearchState() {
     root_alpha = root_beta = root_score = prev_root_score = 0;
     iterationDepth = 0;
     searchStats = SearchStats{};
+    clearFullSearch();
 }
+
+bool fullSearchChosen() { return thinkLimits.profile == FullSearch && thinkLimits.multiPv <= 1; }
+
+bool resumesAfterStop(int d) {
+    // A front end that reads the input itself has already answered it.
+    return thinkLimits.pollInput && !thinkLimits.onInput && answerInterruption(d);
+}
+
+bool iterationsEnd(int d, int score) {
+    if (!thinkLimits.analysis) {
+        if (score >= mateFound) {
+            if (!thinkLimits.quiet) printf("Mate\n");
+            return true;
+        }
+        if (score <= -mateFound) return true;
+    }
+    const MoveList& list = rootList();
+    return d >= 40 ? (score == 0 || list.count == 1) : (list.count == 1 && d > 3);
+}
+
+namespace {
+
+// The classic iterations, one root search (or MultiPV pass) per depth.
+void deepen(int side) {
+    MoveList& list = rootList();
+    bool severalLines = thinkLimits.multiPv > 1;
+    if (severalLines) startRootLines(thinkLimits.multiPv);
+    for (;;) {
+        int d = iterationDepth;
+        if (severalLines)
+            iterateRootLines(d, side);
+        else
+            iterate(d, side);
+        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, d);
+
+        if (stopRequested && !resumesAfterStop(d)) break;
+        if (iterationsEnd(d, root_score)) break;
+
+        // The lines' moves stay at the front in the lines' order.
+        exchangeSort(list, severalLines ? rootLines.count : 0);
+        prev_root_score = root_score;
+        iterationDepth = d + 1;
+        if (d + 1 > lastIteration || (timeUp && !thinkLimits.analysis)) break;
+        if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
+    }
+}
+
+}  // namespace
 
 int think(int side) {
     clearTableAndCutoffCounters();
@@ -228,72 +278,31 @@ int think(int side) {
         iterationDepth = 0;
         return inCheck(side) ? -mateScore : 0;
     }
-    bool severalLines = thinkLimits.multiPv > 1;
-    if (severalLines) startRootLines(thinkLimits.multiPv);
     startHelpers(side, thinkLimits.threads - 1);
-
-    for (;;) {
-        int d = iterationDepth;
-        if (severalLines)
-            iterateRootLines(d, side);
-        else
-            iterate(d, side);
-        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, d);
-
-        if (stopRequested) {
-            // A front end that reads the input itself has already answered it.
-            if (!thinkLimits.pollInput || thinkLimits.onInput || !answerInterruption(d)) break;
-        }
-        if (!thinkLimits.analysis) {
-            if (root_score >= mateFound) {
-                if (!thinkLimits.quiet) printf("Mate\n");
-                break;
-            }
-            if (root_score <= -mateFound) break;
-        }
-        if (d >= 40 ? (root_score == 0 || list.count == 1) : (list.count == 1 && d > 3)) break;
-
-        // The lines' moves stay at the front in the lines' order.
-        exchangeSort(list, severalLines ? rootLines.count : 0);
-        prev_root_score = root_score;
-        iterationDepth = d + 1;
-        if (d + 1 > lastIteration || (timeUp && !thinkLimits.analysis)) break;
-        if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
-    }
+    // The one point where the two searches part.
+    if (fullSearchChosen())
+        fullDeepen(side);
+    else
+        deepen(side);
     stopHelpers();
     iterationDepth--;
     if (thinkLimits.chooseMove) thinkLimits.chooseMove(side);
     return bestScore();
 }
 
-namespace {
-
-// Which iterations helper `index` skips, so that the threads spread over
-// neighbouring depths rather than all search the same one: helper i searches
-// depth d unless ((d + skipPhase) / skipSize) is odd, for the i-th entries
-// taken round (the widely used Lazy SMP pattern).
-const int skipSize[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-const int skipPhase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-const int skipEntries = sizeof skipSize / sizeof skipSize[0];
-
-bool skipsDepth(int index, int d) {
-    int i = (index - 1) % skipEntries;
-    return ((d + skipPhase[i]) / skipSize[i]) % 2 != 0;
-}
-
-}  // namespace
-
 void helperSearch(int side, int index) {
+    if (fullSearchChosen()) {
+        fullHelperSearch(side, index);
+        return;
+    }
     clearSearchStacks();
     root_alpha = root_beta = root_score = prev_root_score = 0;
     searchStats = SearchStats{};
     deepestPly = 0;
     MoveList& list = rootList();
     for (int d = 1; d <= lastIteration && !helpersStop.load(std::memory_order_relaxed); d++) {
-        if (d > 1 && skipsDepth(index, d)) continue;
-        // An xboard status request stops the main thread's search a moment.
-        while (stopRequested && !helpersStop.load(std::memory_order_relaxed))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (d > 1 && helperSkipsDepth(index, d)) continue;
+        waitOutStatusRequest();
         iterationDepth = d;
         iterate(d, side);
         exchangeSort(list, 0);
@@ -341,7 +350,7 @@ int rootSearch(int depth, int side, int alpha, int beta) {
                 extendPvRow(1);
                 pvLast[1] = iterationDepth;
                 pvRows[1][0].score = v;
-                printBestLine(iterationDepth);
+                printBestLine(iterationDepth, pvTextLength(iterationDepth));
                 if (v >= beta) return v;
                 alpha = v;
             } else if (list.cursor == 0) {
@@ -353,14 +362,14 @@ int rootSearch(int depth, int side, int alpha, int beta) {
     }
 }
 
-void printBestLine(int depth) {
+void printBestLine(int depth, int length) {
     if (!isMainSearchThread()) return;
     if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkNewBest, depth);
     if (thinkLimits.quiet || (thinkLimits.xboardOutput && !thinkLimits.post)) return;
 
     const MoveList& list = rootList();
     char text[pvTextSize];
-    pvText(pvRows[1], depth, rootSide, text);
+    playableLineText(pvRows[1], length, rootSide, text, pvTextSize);
     int t = elapsedCs(), score = bestScore();
     float pawns = (float)score / 100.0f;
     int32_t nodes = totalNodes();
@@ -374,10 +383,12 @@ void printBestLine(int depth) {
             pawns, text);
 }
 
+int pvTextLength(int depth) {
+    if (depth < 0 || depth >= maxSearchPly) return 0;
+    return pvLast[depth] > maxSearchPly + 1 ? maxSearchPly + 1 : pvLast[depth];
+}
+
 void pvText(const MoveEntry* row, int depth, int side, char* text) {
     *text = 0;
-    if (depth < 0 || depth >= maxSearchPly) return;
-    int last = pvLast[depth];
-    if (last > maxSearchPly + 1) last = maxSearchPly + 1;
-    playableLineText(row, last, side, text, pvTextSize);
+    playableLineText(row, pvTextLength(depth), side, text, pvTextSize);
 }

@@ -69,6 +69,16 @@ void clearSearchState();
 // Chooses the move of `side`; bookScore for a book move, else the best score.
 // The move is pvRows[1][0].
 int think(int side);
+// The full search runs this search: chosen, and one line wanted (MultiPV
+// passes are the classic search's).
+bool fullSearchChosen();
+// After a search stopped by input or a signal: true when it goes on (an
+// xboard status request was answered); the input is read here.
+bool resumesAfterStop(int d);
+// Whether the iterations end after depth d with `score`: a mate found
+// (announced at the console) or suffered, outside analysis; a single legal
+// move; a draw deep down.
+bool iterationsEnd(int d, int score);
 int rootSearch(int depth, int side, int alpha, int beta);
 // The search of one root move at `depth` inside (alpha, beta), with its
 // check extension: in the full window, or first with a null window above
@@ -79,8 +89,17 @@ int searchRootMove(MoveEntry& entry, int depth, int side, int alpha, int beta, b
 // A helper thread's part of the search under way (search/threads.h): its own
 // iterations over the root list it copied, until helpersStop.
 void helperSearch(int side, int index);
-// Prints pvRows[1] (pvLast[1] long) as the new best line of iteration `depth`.
-void printBestLine(int depth);
+// Prints the first `length` moves of pvRows[1] as the new best line of
+// iteration `depth` (the main thread only).
+void printBestLine(int depth, int length);
+// The fail-high ("++ e2e4!") or fail-low ("-- e2e4?") line for the root
+// move at the cursor of the root list, with root_score (the main thread only).
+void printRootFailure(int d, bool high);
+// Which root move is under way: a status line for the interface in
+// analysis, an overwritten progress mark at the console.
+void printProgress(const MoveList& list);
+// The moves pvText shows of a row: pvLast[depth], within the row.
+int pvTextLength(int depth);
 // Moves of a principal-variation row as "e2e4 e7e5 " text (at least 6 * 61 + 1
 // bytes): the first pvLast[depth] entries, as far as they can be played in
 // turn from the current position with `side` to move.

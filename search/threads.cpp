@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "eval/pawncache.h"
 #include "platform/threadlimit.h"
 #include "search/think.h"
+#include "search/timecontrol.h"
 
 std::atomic<bool> helpersStop{false};
 
@@ -141,6 +143,28 @@ void stopHelpers() {
     // Parked again: a search the main thread runs alone now (a level's
     // second look at its moves) must not see the flag.
     helpersStop.store(false);
+}
+
+namespace {
+
+// Which iterations helper `index` skips, so that the threads spread over
+// neighbouring depths rather than all search the same one: helper i searches
+// depth d unless ((d + skipPhase) / skipSize) is odd, for the i-th entries
+// taken round (the widely used Lazy SMP pattern).
+const int skipSize[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+const int skipPhase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+const int skipEntries = sizeof skipSize / sizeof skipSize[0];
+
+}  // namespace
+
+bool helperSkipsDepth(int index, int d) {
+    int i = (index - 1) % skipEntries;
+    return ((d + skipPhase[i]) / skipSize[i]) % 2 != 0;
+}
+
+void waitOutStatusRequest() {
+    while (stopRequested && !helpersStop.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void publishHelperNodes() {

@@ -43,6 +43,12 @@ bool isMainSearchThread();
 // Set once the main thread ends the search; every node reads it.
 extern std::atomic<bool> helpersStop;
 
+// Whether helper `index` leaves iteration d to the other threads.
+bool helperSkipsDepth(int index, int d);
+// An xboard status request stops the main thread's search a moment: a
+// helper waits until it goes on (or the helpers are called back).
+void waitOutStatusRequest();
+
 // A helper publishes its node count every few hundred nodes.
 void publishHelperNodes();
 // The nodes of the search under way: the main thread's count and the last

@@ -2,6 +2,8 @@
 // the non-blocking look at standard input.
 #include "search/timecontrol.h"
 
+#include <algorithm>
+
 #include "board/position.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -54,13 +56,28 @@ bool extendOrStop() {
     return false;
 }
 
+namespace {
+
+// The full search spends its budget by its own rule between iterations
+// (search/full/fullthink.cpp); inside one it stops only here: at the front
+// end's hard limit, at most three budgets, or two without a hard limit (the
+// most the classic search's one extension takes).
+bool hardLimitSpent() {
+    int32_t limit = thinkLimits.hardLimitCs > 0 ? std::min(thinkLimits.hardLimitCs, 3 * timeBudget) : 2 * timeBudget;
+    return centiseconds() - searchStartCs >= limit;
+}
+
+bool clockSpent() { return fullSearchChosen() ? hardLimitSpent() : timeSpent(); }
+
+}  // namespace
+
 void pollSearch() {
     if (((uint32_t)searchStats.nodeCount & 255) != 255) return;
     if (!isMainSearchThread()) {
         publishHelperNodes();
         return;
     }
-    if (thinkLimits.useClock && timeSpent()) timeUp = 1;
+    if (thinkLimits.useClock && clockSpent()) timeUp = 1;
     if (nodeLimitReached()) timeUp = 1;
     if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
 }

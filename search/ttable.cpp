@@ -203,6 +203,34 @@ Move tableMove(int side) {
     return e.key == position.hashKey ? entryMove(e.data) : 0;
 }
 
+bool readEntry(int side, TableEntry* entry) {
+    if (!tableReady()) return false;
+    const HashEntry e = visibleEntry(slotOf(side));
+    if (e.key != position.hashKey || entryBound(e.data) == BoundNone) return false;
+    searchStats.ttHits++;
+    *entry = TableEntry{entryMove(e.data), entryScore(e.data), entryDepth(e.data), entryBound(e.data)};
+    return true;
+}
+
+void storeEntry(int side, int depth, Move move, int score, int bound) {
+    if (!tableReady()) return;
+    // A deeper entry of this search is worth more than a shallow one, unless
+    // the new one is exact; older entries always give way.
+    const int keptMargin = 3;
+    HashEntry& slot = slotOf(side);
+    const HashEntry old = visibleEntry(slot);
+    if (entryBound(old.data) != BoundNone) {
+        bool sameKey = old.key == position.hashKey;
+        bool current = (uint32_t)entryAge(old.data) == transpositionTable.age;
+        if (sameKey && move == 0) move = entryMove(old.data);
+        if (current && bound != BoundExact && entryDepth(old.data) > depth + keptMargin) {
+            searchStats.ttCollisions++;
+            return;
+        }
+    }
+    writeEntry(slot, depth < 0 ? 0 : depth, move, score, bound);
+}
+
 void storeCutoff(int side, int depth, int score) {
     if (!tableReady()) return;
     HashEntry& e = slotOf(side);

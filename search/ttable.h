@@ -64,6 +64,22 @@ void storeResult(int side, int depth, int score, int nodeAlpha, Move move);
 // its depth; 0 when there is none. Counts nothing, changes nothing.
 Move tableMove(int side);
 
+// The full search's access (search/full/): an entry is read whatever its
+// depth, for its move alone when it is too shallow to answer the node, and
+// stored with every bound, a cut-off with the move that made it. Scores are
+// the caller's: mates relative to the node.
+struct TableEntry {
+    Move move;
+    int score;
+    int depth;
+    int bound;   // HashBound
+};
+// False on a miss (another key, or nothing stored this generation).
+bool readEntry(int side, TableEntry* entry);
+// Replaces the slot unless it holds a deeper entry of this search; a store
+// without a move keeps the move the slot held for the same position.
+void storeEntry(int side, int depth, Move move, int score, int bound);
+
 // Packing helpers, shared with tests.
 uint64_t packEntry(int depth, Move move, int score, int bound);
 inline int entryDepth(uint64_t d) { return (int)(d & 0xFFF); }

@@ -1,0 +1,372 @@
+// The full search's nodes. Each idea here was kept because it won games
+// against the same search without it (doc/measurements.md).
+#include "search/full/fullsearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "eval/eval.h"
+#include "search/draw.h"
+#include "search/exchange.h"
+#include "search/full/movepick.h"
+#include "search/full/see.h"
+#include "search/stats.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+
+namespace {
+
+// Margins in centipawns of the evaluation's scale.
+const int reverseFutilityMargin = 80;   // per ply of depth
+const int reverseFutilityDepth = 8;
+const int futilityBase = 100, futilityPerPly = 120, futilityDepth = 8;
+const int quietExchangeMargin = 25;     // times the square of the reduced depth
+const int captureExchangeMargin = 90;   // per ply of depth
+const int exchangePruningDepth = 8;
+const int nullVerifyDepth = 12;         // and deeper: a null move's cut-off is verified
+const int deltaMargin = 150;            // quiescence: a capture that cannot reach alpha
+const int quietsRemembered = 64;
+
+struct ReductionTable {
+    int8_t plies[maxSearchPly + 1][64];
+    ReductionTable() {
+        for (int d = 0; d <= maxSearchPly; d++)
+            for (int m = 0; m < 64; m++)
+                plies[d][m] = d == 0 || m == 0 ? 0 : (int8_t)(0.75 + std::log(d) * std::log(m) / 2.25);
+    }
+};
+const ReductionTable reductions;
+
+void countNode() { searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1); }
+
+int staticScore(int side) { return side ? evaluate() : -evaluate(); }
+
+bool isMate(int score) { return score >= mateBound || score <= -mateBound; }
+
+// Mates go to the table counted from the node, and come back counted from
+// the root.
+int scoreToTable(int score, int ply) {
+    if (score >= mateBound) return score + ply;
+    if (score <= -mateBound) return score - ply;
+    return score;
+}
+
+int scoreFromTable(int score, int ply) {
+    if (score >= mateBound) return score - ply;
+    if (score <= -mateBound) return score + ply;
+    return score;
+}
+
+// The table's score answers the window.
+bool answers(const TableEntry& e, int score, int alpha, int beta) {
+    return e.bound == BoundExact || (e.bound == BoundLower && score >= beta) || (e.bound == BoundUpper && score <= alpha);
+}
+
+bool hasPieces(int side) { return (side ? position.whiteNonPawnCount : position.blackNonPawnCount) > 1; }
+
+void updatePv(SearchWorker& w, int ply, Move m) {
+    w.pv[ply][ply] = m;
+    int end = std::max(w.pvLength[ply + 1], ply + 1);
+    for (int i = ply + 1; i < end; i++) w.pv[ply][i] = w.pv[ply + 1][i];
+    w.pvLength[ply] = end;
+}
+
+// History entries move toward the bonus's sign, less as they near the limit.
+void nudge(int16_t& entry, int bonus) {
+    int value = entry + bonus - entry * std::abs(bonus) / historyLimit;
+    entry = (int16_t)std::max(-historyLimit, std::min(historyLimit, value));
+}
+
+void nudgeQuiet(SearchWorker& w, int ply, int side, Move m, int bonus) {
+    int piece = pieceIndex(side, movedPiece(m)), to = toSquare(m);
+    nudge(w.butterfly[side][fromSquare(m)][to], bonus);
+    for (int back : {1, 2})
+        if (w.stack[ply - back].continuation) nudge((*w.stack[ply - back].continuation)[piece][to], bonus);
+}
+
+// A quiet move cut off: it becomes a killer and the counter-move to the
+// last move, its histories rise and those of the quiet moves tried before
+// it fall.
+void rewardQuiet(SearchWorker& w, int ply, int side, Move m, int depth, const Move* tried, int triedCount) {
+    SearchFrame& frame = w.stack[ply];
+    if (frame.killers[0] != m) {
+        frame.killers[1] = frame.killers[0];
+        frame.killers[0] = m;
+    }
+    Move previous = w.stack[ply - 1].move;
+    if (previous) w.counterMoves[pieceIndex(!side, movedPiece(previous))][toSquare(previous)] = m;
+    int bonus = historyBonus(depth);
+    nudgeQuiet(w, ply, side, m, bonus);
+    for (int i = 0; i < triedCount; i++) nudgeQuiet(w, ply, side, tried[i], -bonus);
+}
+
+int quietHistory(const SearchWorker& w, int ply, int side, Move m) {
+    int piece = pieceIndex(side, movedPiece(m)), to = toSquare(m);
+    int h = w.butterfly[side][fromSquare(m)][to];
+    if (w.stack[ply - 1].continuation) h += (*w.stack[ply - 1].continuation)[piece][to];
+    return h;
+}
+
+// Makes m; false (and the move taken back) when it leaves the king attacked.
+bool makeLegal(MoveEntry entry, int ply, int side, bool inCheck) {
+    makeMove(ply, entry, side);
+    if ((inCheck || mayExposeKing(side, entry.move)) && attackedBy(kingSquare(side), !side)) {
+        unmakeMove(entry, side);
+        return false;
+    }
+    return true;
+}
+
+void enterMove(SearchWorker& w, int ply, int side, Move m, bool givesCheck) {
+    SearchFrame& frame = w.stack[ply];
+    frame.move = m;
+    frame.nullMove = false;
+    frame.continuation = &w.continuation[pieceIndex(side, movedPiece(m))][toSquare(m)];
+    w.stack[ply + 1].inCheck = givesCheck;
+}
+
+// A null move at `ply`: the other side moves twice. True when it holds
+// beta (verified by a search without null moves where zugzwang is likely).
+bool nullMoveHolds(SearchWorker& w, int beta, int depth, int ply, int side, int eval, bool cutNode, int* score) {
+    int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
+    SearchFrame& frame = w.stack[ply];
+    frame.move = 0;
+    frame.nullMove = true;
+    frame.continuation = nullptr;
+    w.stack[ply + 1].inCheck = false;
+    int savedWhite = position.epSquareWhite[ply + 1], savedBlack = position.epSquareBlack[ply + 1];
+    position.epSquareWhite[ply + 1] = -1;
+    position.epSquareBlack[ply + 1] = -1;
+    int v = -fullSearch(w, -beta, -beta + 1, depth - reduction, ply + 1, !side, !cutNode);
+    position.epSquareWhite[ply + 1] = savedWhite;
+    position.epSquareBlack[ply + 1] = savedBlack;
+    frame.nullMove = false;
+    if (v < beta || searchMustStop()) return false;
+    if (v >= mateBound) v = beta;
+    *score = v;
+    // Few pieces left, or deep: zugzwang could fake the cut-off; the side
+    // must hold beta searching its own moves too.
+    bool fewPieces = (side ? position.whiteNonPawnCount : position.blackNonPawnCount) <= 2;
+    if ((depth < nullVerifyDepth && !fewPieces) || w.nullMinPly > 0) return true;
+    w.nullMinPly = ply + 3 * (depth - reduction) / 4;
+    int verified = fullSearch(w, beta - 1, beta, depth - reduction, ply, side, false);
+    w.nullMinPly = 0;
+    return verified >= beta;
+}
+
+}  // namespace
+
+int lateMoveReduction(int depth, int moveCount) {
+    return reductions.plies[std::min(depth, maxSearchPly)][std::min(moveCount, 63)];
+}
+
+int historyBonus(int depth) { return std::min(16 * depth * depth + 32 * depth + 16, 1200); }
+
+int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int side, bool cutNode) {
+    if (depth <= 0) return fullQuiesce(w, alpha, beta, ply, side);
+    const bool pvNode = beta - alpha > 1;
+    countNode();
+    pollSearch();
+    if (searchMustStop()) return 0;
+    w.pvLength[ply] = ply;
+    if (ply > deepestPly) deepestPly = ply;
+    SearchFrame& frame = w.stack[ply];
+    const bool inCheck = frame.inCheck;
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(side);
+    if (position.fiftyCount > 99 || insufficientMaterial() || repeated(1)) return 0;
+
+    // No mate from here can be shorter than one already found above.
+    alpha = std::max(alpha, -mateScore + ply);
+    beta = std::min(beta, mateScore - ply - 1);
+    if (alpha >= beta) return alpha;
+
+    TableEntry entry{0, 0, 0, BoundNone};
+    bool hit = readEntry(side, &entry);
+    int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
+    Move tableMove = hit ? entry.move : 0;
+    if (!pvNode && hit && entry.depth >= depth && answers(entry, tableScore, alpha, beta)) {
+        if (tableMove && tableScore >= beta && !isTactical(tableMove) && rememberedMovePlayable(tableMove, side, ply))
+            rewardQuiet(w, ply, side, tableMove, depth, nullptr, 0);
+        return tableScore;
+    }
+
+    // The static score, corrected by the table's bound where it tells more.
+    int eval = noEval;
+    bool improving = false;
+    if (inCheck) {
+        frame.staticEval = noEval;
+    } else {
+        eval = frame.staticEval = staticScore(side);
+        if (hit && !isMate(tableScore) &&
+            (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > eval)))
+            eval = tableScore;
+        int before = w.stack[ply - 2].staticEval;
+        improving = before != noEval && frame.staticEval > before;
+    }
+    w.stack[ply + 2].killers[0] = w.stack[ply + 2].killers[1] = 0;
+
+    if (!pvNode && !inCheck) {
+        // So far above beta that a few plies will not bring it down.
+        if (depth <= reverseFutilityDepth && !isMate(beta) &&
+            eval - reverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+            return eval;
+        int nullScore;
+        if (depth >= 3 && eval >= beta && !w.stack[ply - 1].nullMove && ply >= w.nullMinPly && hasPieces(side) &&
+            !isMate(beta) && nullMoveHolds(w, beta, depth, ply, side, eval, cutNode, &nullScore))
+            return nullScore;
+        if (searchMustStop()) return 0;
+    }
+
+    // No move from the table to start with: a shallower search is as good
+    // a guess, and cheaper.
+    if (!tableMove && depth >= 4 && (pvNode || cutNode)) depth--;
+
+    MovePicker picker;
+    startPicker(picker, w, ply, side, tableMove);
+    int bestScore = -infinity, moveCount = 0;
+    Move bestMove = 0;
+    Move quiets[quietsRemembered];
+    int quietCount = 0;
+    const bool mayPrune = hasPieces(side);
+    Move m;
+    while ((m = nextPickedMove(picker)) != 0) {
+        bool tactical = isTactical(m);
+        int history = tactical ? 0 : quietHistory(w, ply, side, m);
+        int reduction = lateMoveReduction(depth, moveCount + 1);
+        int reducedDepth = std::max(depth - 1 - reduction, 0);
+        bool pruneAllowed = mayPrune && bestScore > -mateBound;
+        bool losesExchange = false;
+        if (pruneAllowed && depth <= exchangePruningDepth)
+            losesExchange = tactical ? !exchangeAtLeast(m, side, -captureExchangeMargin * depth)
+                                     : !exchangeAtLeast(m, side, -quietExchangeMargin * reducedDepth * reducedDepth);
+        MoveEntry made{m, 0};
+        if (!makeLegal(made, ply, side, inCheck)) continue;
+        moveCount++;
+        bool givesCheck = attackedBy(kingSquare(!side), side) != 0;
+
+        if (pruneAllowed && !givesCheck) {
+            bool prune = losesExchange;
+            if (!tactical) {
+                int lateLimit = (3 + depth * depth) / (improving ? 1 : 2);
+                if (moveCount >= lateLimit) {
+                    picker.skipQuiets = true;
+                    prune = true;
+                }
+                if (!inCheck && reducedDepth <= futilityDepth &&
+                    frame.staticEval + futilityBase + futilityPerPly * reducedDepth <= alpha)
+                    prune = true;
+            }
+            if (prune) {
+                unmakeMove(made, side);
+                continue;
+            }
+        }
+
+        int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+        enterMove(w, ply, side, m, givesCheck);
+        int score = 0;
+        bool fullWindow = pvNode && moveCount == 1;
+        if (depth >= 3 && moveCount > 1 + (pvNode ? 1 : 0) && (!tactical || picker.stage == PickBadCaptures)) {
+            int r = reduction;
+            if (pvNode) r--;
+            if (cutNode) r++;
+            if (!improving) r++;
+            if (m == frame.killers[0] || m == frame.killers[1] || m == picker.counter) r--;
+            if (givesCheck || inCheck) r--;
+            r -= history / 6000;
+            int d = std::max(1, std::min(newDepth, newDepth - r));
+            score = -fullSearch(w, -alpha - 1, -alpha, d, ply + 1, !side, true);
+            if (score > alpha && d < newDepth) score = -fullSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !side, !cutNode);
+        } else if (!fullWindow) {
+            score = -fullSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !side, !cutNode);
+        }
+        if (pvNode && (fullWindow || score > alpha))
+            score = -fullSearch(w, -beta, -alpha, newDepth, ply + 1, !side, false);
+        unmakeMove(made, side);
+        if (searchMustStop()) return 0;
+
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                bestMove = m;
+                if (pvNode) updatePv(w, ply, m);
+                if (score >= beta) break;
+                alpha = score;
+            }
+        }
+        if (m != bestMove && !tactical && quietCount < quietsRemembered) quiets[quietCount++] = m;
+    }
+
+    if (moveCount == 0) return inCheck ? -mateScore + ply : 0;
+    if (bestScore >= beta && !isTactical(bestMove)) rewardQuiet(w, ply, side, bestMove, depth, quiets, quietCount);
+    int bound = bestScore >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
+    storeEntry(side, depth, bestMove, scoreToTable(bestScore, ply), bound);
+    return bestScore;
+}
+
+int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
+    const bool pvNode = beta - alpha > 1;
+    countNode();
+    pollSearch();
+    if (searchMustStop()) return 0;
+    w.pvLength[ply] = ply;
+    if (ply > deepestPly) deepestPly = ply;
+    const bool inCheck = w.stack[ply].inCheck;
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(side);
+
+    TableEntry entry{0, 0, 0, BoundNone};
+    bool hit = readEntry(side, &entry);
+    int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
+    if (!pvNode && hit && answers(entry, tableScore, alpha, beta)) return tableScore;
+
+    int best = -mateScore + ply, standing = noEval;
+    if (!inCheck) {
+        standing = staticScore(side);
+        if (hit && !isMate(tableScore) &&
+            (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > standing)))
+            standing = tableScore;
+        if (standing >= beta) return standing;
+        if (standing > alpha) alpha = standing;
+        best = standing;
+    }
+
+    MovePicker picker;
+    Move tableMove = hit ? entry.move : 0;
+    if (inCheck)
+        startPicker(picker, w, ply, side, tableMove);
+    else
+        startCapturePicker(picker, w, ply, side, tableMove);
+    int moveCount = 0;
+    Move bestMove = 0;
+    Move m;
+    while ((m = nextPickedMove(picker)) != 0) {
+        if (!inCheck) {
+            // Captures that cannot reach alpha, or lose material.
+            if (!promotionPiece(m) && standing + pieceValue[capturedPiece(m)] + deltaMargin <= alpha) continue;
+            if (!exchangeAtLeast(m, side, 0)) continue;
+        }
+        MoveEntry made{m, 0};
+        if (!makeLegal(made, ply, side, inCheck)) continue;
+        moveCount++;
+        enterMove(w, ply, side, m, attackedBy(kingSquare(!side), side) != 0);
+        int score = -fullQuiesce(w, -beta, -alpha, ply + 1, !side);
+        unmakeMove(made, side);
+        if (searchMustStop()) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                bestMove = m;
+                if (pvNode) updatePv(w, ply, m);
+                if (score >= beta) break;
+                alpha = score;
+            }
+        }
+    }
+    if (inCheck && moveCount == 0) return -mateScore + ply;
+    int bound = best >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
+    storeEntry(side, 0, bestMove, scoreToTable(best, ply), bound);
+    return best;
+}
