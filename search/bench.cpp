@@ -67,6 +67,7 @@ BenchResult runBench(int depth, int tableMb, void (*onLine)(const BenchLine& lin
     // Only the searches are timed: setting up a position and clearing the
     // table are not part of the search's speed.
     std::chrono::steady_clock::duration searching{};
+    SearchProfile profile = thinkLimits.profile;   // the caller's choice of search
     for (int i = 0; i < benchCount; i++) {
         char error[128];
         if (!loadFen(benchPositions[i], error)) {
@@ -79,6 +80,7 @@ BenchResult runBench(int depth, int tableMb, void (*onLine)(const BenchLine& lin
         logFileName[0] = 0;   // a benchmark writes no debug log
         clearSearchState();
         thinkLimits = ThinkLimits{depth, false, false, false, true};
+        thinkLimits.profile = profile;
         auto start = std::chrono::steady_clock::now();
         int score = think(sideToMove);
         searching += std::chrono::steady_clock::now() - start;

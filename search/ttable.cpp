@@ -203,6 +203,10 @@ Move tableMove(int side) {
     return e.key == position.hashKey ? entryMove(e.data) : 0;
 }
 
+void prefetchEntry(int side) {
+    if (tableReady()) __builtin_prefetch(&slotOf(side));
+}
+
 bool readEntry(int side, TableEntry* entry) {
     if (!tableReady()) return false;
     const HashEntry e = visibleEntry(slotOf(side));

@@ -74,6 +74,9 @@ struct TableEntry {
     int depth;
     int bound;   // HashBound
 };
+// Starts loading the slot of the current position with `side` to move, so
+// that the probe a little later finds it in the cache.
+void prefetchEntry(int side);
 // False on a miss (another key, or nothing stored this generation).
 bool readEntry(int side, TableEntry* entry);
 // Replaces the slot unless it holds a deeper entry of this search; a store

@@ -113,6 +113,7 @@ int quietHistory(const SearchWorker& w, int ply, int side, Move m) {
 // Makes m; false (and the move taken back) when it leaves the king attacked.
 bool makeLegal(MoveEntry entry, int ply, int side, bool inCheck) {
     makeMove(ply, entry, side);
+    prefetchEntry(!side);
     if ((inCheck || mayExposeKing(side, entry.move)) && attackedBy(kingSquare(side), !side)) {
         unmakeMove(entry, side);
         return false;
