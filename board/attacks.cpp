@@ -21,7 +21,54 @@ int firstAttacker(int s, Bitboard pawnSources, Bitboard pawns, Bitboard knights,
     return 0;
 }
 
+// Nothing stands strictly between a and b on their line (step apart), the
+// square `vacated` aside.
+bool lineClear(int a, int b, int step, int vacated) {
+    for (int s = a + step; s != b; s += step)
+        if (position.board[s] && s != vacated) return false;
+    return true;
+}
+
+bool isStraight(int step) { return step == 1 || step == -1 || step == 8 || step == -8; }
+
+// A slider of `side` of the kind that moves along `step`.
+bool sliderAlong(int8_t man, int side, int step) {
+    int type = side ? man : -man;
+    return type == Queen || type == (isStraight(step) ? Rook : Bishop);
+}
+
+bool directCheck(int type, int to, int from, int king, int side) {
+    const Position& p = position;
+    switch (type) {
+    case Pawn: return ((side ? p.whitePawnAttacks : p.blackPawnAttacks)[to] & squareMask[king]) != 0;
+    case Knight: return (p.knightAttacks[to] & squareMask[king]) != 0;
+    case King: return false;
+    default: {
+        int step = p.direction[to][king];
+        if (!step || (type != Queen && (type == Rook) != isStraight(step))) return false;
+        return lineClear(to, king, step, from);
+    }
+    }
+}
+
+// The man leaving `from` opens a line from one of its own sliders to the king.
+bool discoveredCheck(int from, int to, int king, int side) {
+    const Position& p = position;
+    int step = p.direction[king][from];
+    if (!step || p.direction[king][to] == step || !lineClear(king, from, step, -1)) return false;
+    for (int s = from + step; s >= 0 && s < 64 && p.direction[king][s] == step; s += step)
+        if (p.board[s]) return sliderAlong(p.board[s], side, step);
+    return false;
+}
+
 }  // namespace
+
+bool mayGiveCheck(Move m, int side) {
+    if (isCastle(m) || isEnPassant(m)) return true;
+    int from = fromSquare(m), to = toSquare(m), king = kingSquare(!side);
+    int type = promotionPiece(m) ? promotionPiece(m) : movedPiece(m);
+    return directCheck(type, to, from, king, side) || discoveredCheck(from, to, king, side);
+}
 
 int attackedBy(int s, int white) {
     const Position& pos = position;

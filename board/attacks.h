@@ -9,6 +9,12 @@ int attackedBy(int s, int white);
 // attackedBy on the king of `side` by the other side.
 int inCheck(int side);
 
+// Whether move m of `side` checks the other king, before it is made: a
+// direct check from the target square (the man's square left empty) or a
+// line through the square it leaves. Exact but for castling and en
+// passant, which count as checks (make them to know).
+bool mayGiveCheck(Move m, int side);
+
 // Whether move m of `side` can leave its own king attacked even though the
 // side was not in check: a king move, castling, en passant (two men leave
 // their squares) or a man leaving a line through its king. Any other move

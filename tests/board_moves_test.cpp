@@ -480,6 +480,44 @@ TEST_F(MovesTest, MovesThatCannotExposeTheKingAreLegal) {
     }
 }
 
+// The check test before a move agrees with the attack test after it, for
+// every legal move a few plies into positions with discovered checks,
+// promotions, castling and en passant; castling and en passant may only err
+// toward a check. Returns the moves where they disagree.
+int checkTestMisses(int depth, int p, int side) {
+    MoveList& list = position.moveLists[p];
+    list.count = 0;
+    generateCaptures(p, side, list);
+    generateQuietMoves(side, list);
+    int bad = 0;
+    for (int i = 0; i < list.count; i++) {
+        MoveEntry entry = list.entries[i];
+        bool before = mayGiveCheck(entry.move, side);
+        makeMove(p, entry, side);
+        if (!inCheck(side)) {
+            bool after = inCheck(side ^ 1) != 0;
+            bool rare = isCastle(entry.move) || isEnPassant(entry.move);
+            if (rare ? after && !before : after != before) bad++;
+            if (depth > 1) bad += checkTestMisses(depth - 1, p + 1, side ^ 1);
+        }
+        unmakeMove(entry, side);
+    }
+    return bad;
+}
+
+TEST_F(MovesTest, TheCheckTestBeforeAMoveAgreesWithTheAttackTestAfterIt) {
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                            "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                            "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                            "5k2/8/8/8/8/8/8/R3K2R w KQ - 0 1",            // O-O checks with the rook on f1
+                            "3k4/8/8/2pP4/8/8/8/K2R4 w - c6 0 1"}) {       // dxc6 e.p. opens the d-file
+        SCOPED_TRACE(fen);
+        load(fen);
+        EXPECT_EQ(checkTestMisses(3, 1, sideToMove), 0);
+    }
+}
+
 TEST_F(MovesTest, CapturesComeBeforeQuietMovesAndListsAreNotCleared) {
     load(kiwipete);
     MoveList& list = position.moveLists[1];

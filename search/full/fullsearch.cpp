@@ -238,33 +238,25 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         int history = tactical ? 0 : quietHistory(w, ply, side, m);
         int reduction = lateMoveReduction(depth, moveCount + 1);
         int reducedDepth = std::max(depth - 1 - reduction, 0);
-        bool pruneAllowed = mayPrune && bestScore > -mateBound;
-        bool losesExchange = false;
-        if (pruneAllowed && depth <= exchangePruningDepth)
-            losesExchange = tactical ? !exchangeAtLeast(m, side, -captureExchangeMargin * depth)
-                                     : !exchangeAtLeast(m, side, -quietExchangeMargin * reducedDepth * reducedDepth);
+        bool checks = mayGiveCheck(m, side);
+        // Shallow pruning, before the move is made; checks are never pruned.
+        if (mayPrune && bestScore > -mateBound && !checks) {
+            if (!tactical) {
+                int lateLimit = (3 + depth * depth) / (improving ? 1 : 2);
+                if (moveCount >= lateLimit) continue;
+                if (!inCheck && reducedDepth <= futilityDepth &&
+                    frame.staticEval + futilityBase + futilityPerPly * reducedDepth <= alpha)
+                    continue;
+            }
+            if (depth <= exchangePruningDepth &&
+                !exchangeAtLeast(m, side, tactical ? -captureExchangeMargin * depth
+                                                   : -quietExchangeMargin * reducedDepth * reducedDepth))
+                continue;
+        }
         MoveEntry made{m, 0};
         if (!makeLegal(made, ply, side, inCheck)) continue;
         moveCount++;
-        bool givesCheck = attackedBy(kingSquare(!side), side) != 0;
-
-        if (pruneAllowed && !givesCheck) {
-            bool prune = losesExchange;
-            if (!tactical) {
-                int lateLimit = (3 + depth * depth) / (improving ? 1 : 2);
-                if (moveCount >= lateLimit) {
-                    picker.skipQuiets = true;
-                    prune = true;
-                }
-                if (!inCheck && reducedDepth <= futilityDepth &&
-                    frame.staticEval + futilityBase + futilityPerPly * reducedDepth <= alpha)
-                    prune = true;
-            }
-            if (prune) {
-                unmakeMove(made, side);
-                continue;
-            }
-        }
+        bool givesCheck = isCastle(m) || isEnPassant(m) ? attackedBy(kingSquare(!side), side) != 0 : checks;
 
         int newDepth = depth - 1 + (givesCheck ? 1 : 0);
         enterMove(w, ply, side, m, givesCheck);
@@ -276,7 +268,8 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
             if (cutNode) r++;
             if (!improving) r++;
             if (m == frame.killers[0] || m == frame.killers[1] || m == picker.counter) r--;
-            if (givesCheck || inCheck) r--;
+            if (givesCheck) r -= 2;
+            if (inCheck) r--;
             r -= history / 6000;
             int d = std::max(1, std::min(newDepth, newDepth - r));
             score = -fullSearch(w, -alpha - 1, -alpha, d, ply + 1, !side, true);
@@ -349,10 +342,12 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
             if (!promotionPiece(m) && standing + pieceValue[capturedPiece(m)] + deltaMargin <= alpha) continue;
             if (!exchangeAtLeast(m, side, 0)) continue;
         }
+        bool checks = mayGiveCheck(m, side);
         MoveEntry made{m, 0};
         if (!makeLegal(made, ply, side, inCheck)) continue;
         moveCount++;
-        enterMove(w, ply, side, m, attackedBy(kingSquare(!side), side) != 0);
+        bool givesCheck = isCastle(m) || isEnPassant(m) ? attackedBy(kingSquare(!side), side) != 0 : checks;
+        enterMove(w, ply, side, m, givesCheck);
         int score = -fullQuiesce(w, -beta, -alpha, ply + 1, !side);
         unmakeMove(made, side);
         if (searchMustStop()) return 0;
