@@ -113,7 +113,6 @@ int quietHistory(const SearchWorker& w, int ply, int side, Move m) {
 // Makes m; false (and the move taken back) when it leaves the king attacked.
 bool makeLegal(MoveEntry entry, int ply, int side, bool inCheck) {
     makeMove(ply, entry, side);
-    prefetchEntry(!side);
     if ((inCheck || mayExposeKing(side, entry.move)) && attackedBy(kingSquare(side), !side)) {
         unmakeMove(entry, side);
         return false;
@@ -257,6 +256,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         if (!makeLegal(made, ply, side, inCheck)) continue;
         moveCount++;
         bool givesCheck = isCastle(m) || isEnPassant(m) ? attackedBy(kingSquare(!side), side) != 0 : checks;
+        if (depth > 1 || givesCheck) prefetchEntry(!side);
 
         int newDepth = depth - 1 + (givesCheck ? 1 : 0);
         enterMove(w, ply, side, m, givesCheck);
@@ -311,8 +311,10 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     const bool inCheck = w.stack[ply].inCheck;
     if (ply >= plyLimit) return inCheck ? 0 : staticScore(side);
 
+    // Only a side in check looks in the table: for the captures alone the
+    // probe costs more than it saves.
     TableEntry entry{0, 0, 0, BoundNone};
-    bool hit = readEntry(side, &entry);
+    bool hit = inCheck && readEntry(side, &entry);
     int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
     if (!pvNode && hit && answers(entry, tableScore, alpha, beta)) return tableScore;
 
@@ -362,7 +364,9 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
         }
     }
     if (inCheck && moveCount == 0) return -mateScore + ply;
-    int bound = best >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
-    storeEntry(side, 0, bestMove, scoreToTable(best, ply), bound);
+    if (inCheck) {
+        int bound = best >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
+        storeEntry(side, 0, bestMove, scoreToTable(best, ply), bound);
+    }
     return best;
 }

@@ -30,6 +30,17 @@ int quietOrder(const SearchWorker& w, int ply, int side, Move m) {
     return score;
 }
 
+// Entries from `from` to `end` sorted best first (stable: the generator's
+// order among equals).
+void sortDescending(MoveList& list, int from, int end) {
+    for (int i = from + 1; i < end; i++) {
+        MoveEntry e = list.entries[i];
+        int j = i;
+        for (; j > from && list.entries[j - 1].score < e.score; j--) list.entries[j] = list.entries[j - 1];
+        list.entries[j] = e;
+    }
+}
+
 // The best-scored entry from `from` up to `end` swapped to `from`.
 void selectBest(MoveList& list, int from, int end) {
     int best = from;
@@ -170,6 +181,7 @@ Move nextPickedMove(MovePicker& mp) {
                 generateQuietMoves(mp.side, list);
                 for (int i = captures; i < list.count; i++)
                     list.entries[i].score = quietOrder(*mp.worker, mp.ply, mp.side, list.entries[i].move);
+                sortDescending(list, captures, list.count);
             }
             mp.cursor = captures;
             mp.stage = PickQuiets;
@@ -178,7 +190,6 @@ Move nextPickedMove(MovePicker& mp) {
 
         case PickQuiets:
             while (!mp.skipQuiets && mp.cursor < list.count) {
-                selectBest(list, mp.cursor, list.count);
                 Move m = list.entries[mp.cursor++].move;
                 if (isRemembered(mp, m)) continue;
                 return m;
