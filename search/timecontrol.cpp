@@ -72,7 +72,10 @@ bool clockSpent() { return fullSearchChosen() ? hardLimitSpent() : timeSpent(); 
 }  // namespace
 
 void pollSearch() {
-    if (((uint32_t)searchStats.nodeCount & 255) != 255) return;
+    if (((uint32_t)searchStats.nodeCount & 255) == 255) pollSearchNow();
+}
+
+void pollSearchNow() {
     if (!isMainSearchThread()) {
         publishHelperNodes();
         return;

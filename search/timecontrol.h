@@ -30,6 +30,10 @@ bool nodeLimitReached();
 // node limit and the input, and sets timeUp or stopRequested; a helper
 // only publishes its node count.
 void pollSearch();
+// The same look, now (a search that counts its own nodes between polls:
+// evaluations add to the node count too, so a count can step over the
+// 256th).
+void pollSearchNow();
 // The search under way must end: stopped, out of time (analysis has no
 // clock), or the helpers are called back.
 bool searchMustStop();

@@ -40,7 +40,14 @@ struct ReductionTable {
 };
 const ReductionTable reductions;
 
-void countNode() { searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1); }
+// Counts the node, and every pollInterval nodes looks at the clock and the
+// input.
+void countNode(SearchWorker& w) {
+    searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
+    if (--w.pollCountdown > 0) return;
+    w.pollCountdown = pollInterval;
+    pollSearchNow();
+}
 
 int staticScore(int side) { return side ? evaluate() : -evaluate(); }
 
@@ -168,8 +175,7 @@ int historyBonus(int depth) { return std::min(16 * depth * depth + 32 * depth + 
 int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int side, bool cutNode) {
     if (depth <= 0) return fullQuiesce(w, alpha, beta, ply, side);
     const bool pvNode = beta - alpha > 1;
-    countNode();
-    pollSearch();
+    countNode(w);
     if (searchMustStop()) return 0;
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;
@@ -303,8 +309,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
 
 int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     const bool pvNode = beta - alpha > 1;
-    countNode();
-    pollSearch();
+    countNode(w);
     if (searchMustStop()) return 0;
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;

@@ -15,6 +15,7 @@ void prepareWorker(SearchWorker& w, int rootSide) {
     w.rootDepth = 0;
     w.completedDepth = 0;
     w.nullMinPly = 0;
+    w.pollCountdown = pollInterval;
     w.stack = w.stackArea + 2;
     for (SearchFrame& frame : w.stackArea) {
         frame.move = 0;

@@ -51,9 +51,13 @@ struct SearchWorker {
     int pvLength[maxSearchPly + 1];
 
     uint32_t clearedAt;   // the forgetting (clearFullSearch) this worker last followed
+    int pollCountdown;    // nodes until the next look at the clock and the input
 
     explicit SearchWorker(Position& thePosition) : index(0), pos(thePosition), clearedAt(0) {}
 };
+
+// Nodes between two looks at the clock, the node limit and the input.
+const int pollInterval = 256;
 
 // Forgets the histories, killers and counter-moves (a new game).
 void clearWorker(SearchWorker& w);
