@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+#include "search/think.h"
+
 const int defaultBenchDepth = 7;
+// The full search goes deeper in the same time: its signature is taken at
+// this depth.
+const int defaultFullBenchDepth = 12;
 const int defaultBenchTableMb = 16;
 
 // One searched position, reported as it ends.
@@ -28,6 +33,11 @@ struct BenchResult {
 // thinking output. The keys and tables must be the generated ones (the
 // caller prepares them). onLine, when given, gets each position's result.
 BenchResult runBench(int depth, int tableMb, void (*onLine)(const BenchLine& line));
+
+// The depth of the signature of a search profile.
+inline int defaultBenchDepthOf(SearchProfile profile) {
+    return profile == FullSearch ? defaultFullBenchDepth : defaultBenchDepth;
+}
 
 // The usual line of a position: "%2d nodes %10u bestmove %-5s score %6d".
 void printBenchLine(const BenchLine& line);

@@ -204,10 +204,20 @@ function stopSearch() {
   state.search = null;
 }
 
+// Full strength plays with the full search, the levels with the classic
+// one; the option is sent only when it changes, since a change clears the
+// engine's table.
+let searchProfile = 'classic';
+function searchOption(profile) {
+  if (profile === searchProfile) return [];
+  searchProfile = profile;
+  return [`setoption name Search value ${profile}`];
+}
+
 function levelOptions() {
   const level = $('level').value;
-  if (level === 'full') return ['setoption name UCI_LimitStrength value false'];
-  return ['setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level}`];
+  if (level === 'full') return ['setoption name UCI_LimitStrength value false', ...searchOption('full')];
+  return [...searchOption('classic'), 'setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level}`];
 }
 
 function goCommand() {
@@ -250,6 +260,7 @@ function analyse() {
   $('thinking').textContent = '';
   if (state.result) return;
   engine.send('setoption name UCI_LimitStrength value false');
+  for (const option of searchOption('full')) engine.send(option);
   engine.send(`setoption name MultiPV value ${$('multipv').value}`);
   engine.send(positionCommand());
   const fen = state.game.fen();

@@ -123,21 +123,34 @@ run(async () => {
     const load = await loadPage(page, browser.url);
     console.log(`engine ready ${load.page} ms after the page's start, ${load.sinceNavigation} ms after navigation`);
 
-    // The engine's best moves as it sends them.
+    // The engine's best moves as it sends them, and the page's lines to it.
     await page.evaluate(() => {
       window.bestmoves = [];
       window.orvek.engine.listeners.add((l) => l.startsWith('bestmove') && window.bestmoves.push(l.split(' ')[1]));
+      window.sent = [];
+      const send = window.orvek.engine.send.bind(window.orvek.engine);
+      window.orvek.engine.send = (text) => { window.sent.push(text); send(text); };
     });
+    // At full strength the engine plays with the full search.
+    await page.select('#time', 'move:250');
+    await page.select('#level', 'full');
+    await page.click('#new-black');
+    await page.waitForFunction(() => window.orvek.state.game.history().length === 1, { timeout: 15000 });
+    const sentAtFull = await page.evaluate(() => window.sent.slice());
+    check(sentAtFull.includes('setoption name Search value full'), 'full strength plays with the full search');
+
     const lowest = await page.$eval('#level option', (o) => o.value);
     await page.select('#level', lowest);
-    await page.select('#time', 'move:250');
     await page.click('#new-white');
     const { state, referee } = await playWholeGame(page);
     check(state.result === expectedResult(referee), `result ${state.result} announced for ${referee.fen()}`);
     console.log(`game over after ${referee.history().length} plies: ${state.status}`);
     await page.screenshot({ path: `${shotDir}/web-game-over.png` });
 
-    // Take back: our last move (and the engine's reply, when it made one).
+    const searchSent = await page.evaluate(() => window.sent.filter((l) => l.startsWith('setoption name Search')));
+    check(searchSent.at(-1) === 'setoption name Search value classic', `a level plays with the classic search (${searchSent})`);
+
+        // Take back: our last move (and the engine's reply, when it made one).
     const before = state.plies;
     await page.click('#takeback');
     const back = await pageState(page);
