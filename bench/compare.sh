@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Side-by-side speed of the working tree against an earlier revision.
 #
-#   bench/compare.sh [-r ROUNDS] [-w 64|32] [-n ARGS] [-k] REV
+#   bench/compare.sh [-r ROUNDS] [-w 64|32] [-s PROFILE] [-n ARGS] [-k] REV
 #
 # Builds orvek-tool of revision REV (from `git archive`) and of the working
 # tree, each in a scratch directory with a release build, then runs the
@@ -12,20 +12,26 @@
 # the rounds with the lowest and highest round. Each ratio comes from two runs
 # made one right after the other, so a machine shared with other work
 # disturbs both alike. -w 32 compares the 32-bit tools; -k keeps the scratch
-# directory. -n adds ARGS to the working tree's commands only, e.g.
-# -n "-weights tuned" for the tuned evaluation against the old default: the
-# signatures then differ by design and only the speeds are compared. Exits
-# with status 1 when a signature differs (without -n).
+# directory. -s gives both trees' commands "-search PROFILE" (classic or
+# full, with the profile's own weights): both tools must know the option,
+# which revisions before it was added do not (the script says so and stops).
+# -n adds ARGS to the working tree's commands only, e.g. -n "-weights tuned"
+# for the tuned evaluation against the old default, or -n "-search full" for
+# the full search against an old tool without profiles: the signatures then
+# differ by design and only the speeds are compared. Exits with status 1 when
+# a signature differs (without -n).
 set -euo pipefail
 
 rounds=5
 bits=64
 keep=0
 extra=""
-while getopts "r:w:n:k" opt; do
+profile=""
+while getopts "r:w:s:n:k" opt; do
     case $opt in
     r) rounds=$OPTARG ;;
     w) bits=$OPTARG ;;
+    s) profile=$OPTARG ;;
     n) extra=$OPTARG ;;
     k) keep=1 ;;
     *) exit 2 ;;
@@ -33,7 +39,7 @@ while getopts "r:w:n:k" opt; do
 done
 shift $((OPTIND - 1))
 if [ $# -ne 1 ] || { [ "$bits" != 64 ] && [ "$bits" != 32 ]; }; then
-    echo "usage: bench/compare.sh [-r ROUNDS] [-w 64|32] [-n ARGS] [-k] REV" >&2
+    echo "usage: bench/compare.sh [-r ROUNDS] [-w 64|32] [-s PROFILE] [-n ARGS] [-k] REV" >&2
     exit 2
 fi
 rev=$1
@@ -63,6 +69,25 @@ build "$src" "$scratch/new"
 old_tool="$scratch/old/$target"
 new_tool="$scratch/new/$target"
 
+# With -s, both tools must take "-search" (their usage line names it) and
+# the profile named.
+both=""
+if [ -n "$profile" ]; then
+    for side in old new; do
+        tool="$scratch/$side/$target"
+        usage=$("$tool" 2>&1 || true)
+        if [[ $usage != *"-search "* ]]; then
+            name=$old_hash
+            [ "$side" = new ] && name="the working tree"
+            echo "$target of $name has no -search option (revisions before the search profiles have none):" \
+                "compare without -s, or give the working tree alone the profile with -n \"-search $profile\"" >&2
+            exit 2
+        fi
+        "$tool" perft 1 -search "$profile" > /dev/null || exit 2
+    done
+    both="-search $profile"
+fi
+
 # Each measure: the tool's arguments, the awk program printing its speed,
 # and the filter keeping the lines that make its signature.
 measures=(bench perft eval)
@@ -81,7 +106,7 @@ run() {   # run old|new MEASURE ROUND
     local tool=$old_tool more=""
     [ "$1" = new ] && tool=$new_tool more=$extra
     # shellcheck disable=SC2086
-    "$tool" ${args[$2]} $more > "$scratch/$1-$2-$3.out"
+    "$tool" ${args[$2]} $both $more > "$scratch/$1-$2-$3.out"
     awk "${speed[$2]}" "$scratch/$1-$2-$3.out" > "$scratch/$1-$2-$3.speed"
 }
 
@@ -105,7 +130,7 @@ median() {
 
 status=0
 echo
-echo "old: $old_hash   new: working tree of $(git -C "$src" rev-parse --short HEAD)${extra:+ with $extra}   $target, $rounds rounds"
+echo "old: $old_hash   new: working tree of $(git -C "$src" rev-parse --short HEAD)${extra:+ with $extra}${both:+   both with $both}   $target, $rounds rounds"
 for m in "${measures[@]}"; do
     # Every run against the first of its side; without -n the sides agree too.
     for side in old new; do

@@ -146,3 +146,5 @@ void useWeights(const EvalWeights& weights) {
 }
 
 const char* weightSetName() { return activeName; }
+
+const char* defaultWeightSet(bool fullSearch) { return fullSearch ? weightSetNames[1] : weightSetNames[0]; }

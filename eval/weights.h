@@ -65,3 +65,9 @@ bool useWeightSet(const char* name);
 void useWeights(const EvalWeights& weights);
 const char* weightSetName();   // name of the active set ("custom" after useWeights)
 extern const char* const weightSetNames[2];
+// The set a search plays with when the user names none: the hand-set
+// weights for the classic search, the tuned set for the full search
+// (search/full/) until it has a set fitted for it. The one place that pairs
+// the searches with sets: the front ends and the tool, which cannot share
+// code above this level, both ask here.
+const char* defaultWeightSet(bool fullSearch);

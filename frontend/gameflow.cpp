@@ -15,12 +15,12 @@
 #include "frontend/commands.h"
 #include "frontend/editor.h"
 #include "frontend/gameflow.h"
+#include "frontend/searchchoice.h"
 #include "frontend/state.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "search/pvline.h"
 #include "search/stats.h"
-#include "search/strength.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -329,7 +329,7 @@ int searchPosition(int side) {
     searchStartCs = centiseconds();
     searchedForToken = true;
     ThinkLimits saved = thinkLimits;
-    applyStrength(thinkLimits);
+    applyStrengthLevel(thinkLimits);
     int result = think(side);
     thinkLimits = saved;
     // Input (or a signal) ended this analysis, not its own end.

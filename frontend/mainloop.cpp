@@ -15,6 +15,7 @@
 #include "frontend/gameflow.h"
 #include "frontend/mainloop.h"
 #include "frontend/playstrength.h"
+#include "frontend/searchchoice.h"
 #include "frontend/show.h"
 #include "frontend/state.h"
 #include "frontend/uci.h"
@@ -127,8 +128,10 @@ int runEngine(int argc, char** argv) {
     installInterruptHandler();
     printBanner();
     if (!createTableFromArguments(argc, argv)) return 1;
-    if (!strengthFromArguments(argc, argv) || !weightsFromArguments(argc, argv) ||
-        !threadsFromArguments(argc, argv)) {
+    // The profile before the weights: an explicit "-weights" wins over the
+    // profile's own set, and the weights' log line names the set in force.
+    if (!strengthFromArguments(argc, argv) || !searchFromArguments(argc, argv) ||
+        !weightsFromArguments(argc, argv) || !threadsFromArguments(argc, argv)) {
         destroyTable();
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "board/tables.h"
 #include "frontend/bookoption.h"
 #include "frontend/gameflow.h"
+#include "frontend/searchchoice.h"
 #include "frontend/state.h"
 #include "frontend/threadchoice.h"
 #include "frontend/weightchoice.h"
@@ -68,6 +69,7 @@ void sendHandshake() {
     uciSend("%s", threadsOptionLine().c_str());
     sendChess960Option();
     uciSend("%s", weightOptionLine());
+    uciSend("%s", searchOptionLine());
     uciSend("uciok");
 }
 
@@ -163,6 +165,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setThreadsOption(value);
     else if (key == "evalweights")
         setWeightOption(value);
+    else if (key == "search")
+        setSearchOption(value);
     else if (!setChess960Option(key, value) && !setBookOption(key, value))
         uciSend("info string unknown option: %s", name.c_str());
 }

@@ -9,7 +9,9 @@
 #include "board/castling.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/weights.h"
 #include "frontend/boardlog.h"
+#include "frontend/searchchoice.h"
 #include "frontend/state.h"
 #include "frontend/threadchoice.h"
 #include "frontend/uci.h"
@@ -17,7 +19,6 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "search/stats.h"
-#include "search/strength.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -164,6 +165,7 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     limits.maxDepth = std::min(go.depth, maxSearchPly - 1);
     limits.multiPv = uciSettings.multiPv;
     limits.threads = chosenThreads();
+    limits.profile = chosenProfile();
     bool waits = go.infinite || go.ponder;
     // The book plays games: on a clock or a move time, not in analysis.
     limits.useBook = uciSettings.ownBook && !chess960Rules && !waits && go.searchMoves.empty() && clock.budget > 0;
@@ -175,7 +177,7 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     limits.onEvent = onThinkEvent;
     if (!go.searchMoves.empty()) limits.filterRootMoves = keepSearchMoves;
     // An analysis shows what the search finds; games get the level asked for.
-    if (!go.infinite) applyStrength(limits);
+    if (!go.infinite) applyStrengthLevel(limits);
     return limits;
 }
 
@@ -259,6 +261,8 @@ bool goCommand(const std::vector<std::string>& words) {
     logText("");
     ThinkLimits saved = thinkLimits;
     thinkLimits = limitsFor(session.go, session.clock);
+    if (uciSettings.debug)
+        uciSend("info string search %s, weights %s", profileName(thinkLimits.profile), weightSetName());
     beginSearchReport(startMs);
     searchStartCs = centiseconds();
     int result = think(side);

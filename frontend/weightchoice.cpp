@@ -14,6 +14,8 @@
 namespace {
 
 const char* const weightsOption = "-weights";
+// The user named a set: a later choice of the search profile keeps it.
+bool chosenByUser = false;
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = (char)tolower((unsigned char)c);
@@ -30,6 +32,7 @@ bool weightsFromArguments(int argc, char** argv) {
             printf("\nMauvais jeu de poids (%s %s ou %s).", weightsOption, weightSetNames[0], weightSetNames[1]);
             return false;
         }
+        chosenByUser = true;
     }
     if (strcmp(weightSetName(), weightSetNames[0]) != 0) logLine("Poids de l'evaluation: %s", weightSetName());
     return true;
@@ -46,5 +49,10 @@ void setWeightOption(const std::string& value) {
                 value.c_str());
         return;
     }
+    chosenByUser = true;
     clearTable();
+}
+
+void followProfileWeights(SearchProfile profile) {
+    if (!chosenByUser) useWeightSet(defaultWeightSet(profile == FullSearch));
 }

@@ -1,8 +1,11 @@
 // The evaluation's weight set as the user chooses it: "-weights NAME" on the
-// command line (console and xboard) and the UCI option EvalWeights.
+// command line (console and xboard) and the UCI option EvalWeights. Without
+// that choice the set follows the search profile (frontend/searchchoice.h).
 #pragma once
 
 #include <string>
+
+#include "search/think.h"
 
 // Makes the set of the last "-weights NAME" among the arguments active;
 // false after printing why when the name is missing or unknown.
@@ -12,3 +15,6 @@ const char* weightOptionLine();
 // "setoption name EvalWeights value NAME"; names match whatever their case.
 // An unknown name leaves the set as it was and says why.
 void setWeightOption(const std::string& value);
+// Makes the profile's own set active (eval/weights.h defaultWeightSet),
+// unless the user chose a set: that choice holds whatever the profile.
+void followProfileWeights(SearchProfile profile);

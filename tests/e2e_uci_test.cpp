@@ -29,6 +29,7 @@ const std::string handshake =
     "option name Threads type spin default 1 min 1 max 1024\n"
     "option name UCI_Chess960 type check default false\n"
     "option name EvalWeights type combo default classic var classic var tuned\n"
+    "option name Search type combo default classic var classic var full\n"
     "uciok\n";
 
 const std::string mateIn1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";      // a1a8#
@@ -129,6 +130,10 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name evalweights value CLASSIC", ""},
         {"setoption name EvalWeights value fitted", "info string EvalWeights must be classic or tuned, not 'fitted'\n"},
         {"setoption name EvalWeights", "info string EvalWeights must be classic or tuned, not ''\n"},
+        {"setoption name Search value full", ""},
+        {"setoption name search value CLASSIC", ""},
+        {"setoption name Search value fast", "info string Search must be classic or full, not 'fast'\n"},
+        {"setoption name Search", "info string Search must be classic or full, not ''\n"},
         {"setoption Hash 2", "info string setoption needs: setoption name NAME [value VALUE]\n"},
     };
     std::string input = "uci\n", expected = std::string(engineBanner) + smallTableLines + "Blanc (1): \n" + handshake;
@@ -192,6 +197,35 @@ TEST(Uci, GoDepthGivesTheToolsMoveAndNodeCount) {
             EXPECT_NE(out.find("readyok\n"), std::string::npos);
             EXPECT_EQ(bestMove(out), m[1].str()) << out;
             EXPECT_EQ(field(lastInfo(out), "nodes"), m[2].str()) << out;
+        }
+        uci.program.send("quit\n");
+        EXPECT_EQ(uci.program.finish().exitCode, 0);
+    }
+}
+
+// A change of the option Search empties the table, whose entries the other
+// search stored: the search then counts the nodes it counts after a new game.
+TEST(Uci, SearchOptionClearsTheTable) {
+    const struct {
+        const char* other;
+        const char* chosen;
+    } cases[] = {{"classic", "full"}, {"full", "classic"}};
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        UciSession uci(engine, dir.path);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen);
+            const std::string choose = std::string("setoption name Search value ") + c.chosen + "\n";
+            const std::string search = "position fen " + middlegame + "\ngo depth 5\n";
+            std::string fresh = field(lastInfo(uci.untilBestMove(choose + "ucinewgame\n" + search)), "nodes");
+            std::string other = std::string("setoption name Search value ") + c.other + "\n";
+            std::string filled = field(lastInfo(uci.untilBestMove(other + search)), "nodes");
+            std::string warm = field(lastInfo(uci.untilBestMove(search)), "nodes");
+            std::string again = field(lastInfo(uci.untilBestMove(choose + search)), "nodes");
+            ASSERT_NE(fresh, "");
+            EXPECT_NE(warm, filled);   // the table carries over when nothing clears it
+            EXPECT_EQ(again, fresh);
         }
         uci.program.send("quit\n");
         EXPECT_EQ(uci.program.finish().exitCode, 0);

@@ -1,6 +1,7 @@
 // End to end: the weight sets in the real programs (the classic set gives
 // the evaluation it always gave, on both word sizes; "-weights" and the UCI
-// option choose the tuned set), and the tuner on a small game file.
+// option choose the tuned set; the search profile brings its own set unless
+// the user chose one), and the tuner on a small game file.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "support/engines.h"
 #include "support/runner.h"
+#include "support/uci_dialogue.h"
 
 namespace {
 
@@ -68,14 +70,57 @@ TEST(Weights, TunedSetChangesTheEvaluationAlikeOnBothWordSizes) {
     }
 }
 
-TEST(Weights, ToolRefusesAnUnknownSet) {
+TEST(Weights, ToolRefusesAnUnknownSetOrSearch) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"eval", "-weights", "fitted"}, "-weights takes classic or tuned, not 'fitted'"},
+        {{"bench", "1", "-weights"}, "-weights takes classic or tuned, not ''"},
+        {{"search", "-weights", "Tuned", "1"}, "-weights takes classic or tuned, not 'Tuned'"},
+        {{"eval", "-search", "fast"}, "-search takes classic or full, not 'fast'"},
+        {{"bench", "1", "-search"}, "-search takes classic or full, not ''"},
+        {{"search", "-search", "Full", "1"}, "-search takes classic or full, not 'Full'"},
+        {{"epd", "missing.epd", "-search", "full", "-weights", "fitted"}, "-weights takes classic or tuned"},
+    };
     ScratchDir dir;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"eval", "-weights", "fitted"}, {"bench", "1", "-weights"}, {"search", "-weights", "Tuned", "1"}}) {
-        ProgramResult r = runTool(ORVEK_TOOL_PATH, args, dir.path);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_NE(r.err.find("-weights takes classic or tuned"), std::string::npos) << r.err;
+    for (const auto& c : cases) {
+        ProgramResult r = runTool(ORVEK_TOOL_PATH, c.args, dir.path);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The full search evaluates with the tuned set unless "-weights" names one,
+// before or after "-search".
+TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
+    const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    const struct {
+        std::vector<std::string> options;
+        const char* set;
+    } cases[] = {
+        {{"-search", "full"}, "tuned"},
+        {{"-search", "classic"}, "classic"},
+        {{"-search", "full", "-search", "classic"}, "classic"},
+        {{"-search", "full", "-weights", "classic"}, "classic"},
+        {{"-weights", "classic", "-search", "full"}, "classic"},
+        {{"-weights", "tuned", "-search", "classic"}, "tuned"},
+    };
+    ScratchDir dir;
+    for (const std::string& tool : toolPrograms()) {
+        SCOPED_TRACE(tool);
+        std::string tree[2];
+        for (int i = 0; i < 2; ++i)
+            tree[i] = runTool(tool, {"eval", "--tree", "2", fen, "-weights", i ? "tuned" : "classic"}, dir.path).out;
+        ASSERT_NE(tree[0], tree[1]);
+        for (const auto& c : cases) {
+            std::vector<std::string> args = {"eval", "--tree", "2", fen};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            ProgramResult r = runTool(tool, args, dir.path);
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out, tree[std::string(c.set) == "tuned"]) << c.options.back() << " " << c.set;
+        }
     }
 }
 
@@ -98,6 +143,94 @@ TEST(Weights, EnginesTakeTheSetOnTheCommandLine) {
             ProgramResult r = runSession(engine, dir.path, "quit\n", c.args);
             EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
             EXPECT_EQ(r.out, std::string(engineBanner) + smallTableLines + (c.exitCode ? refusal : "Blanc (1): \n"));
+        }
+    }
+}
+
+// "-search" at the console and in xboard mode: its refusals, and the set it
+// brings unless "-weights" names one, seen in the console's "eval".
+TEST(Weights, EnginesTakeTheSearchOnTheCommandLine) {
+    const std::string refusal = "\nMauvais type de recherche (-search classic ou full).";
+    const std::string evalAfterMoves = "force\ne2e4\nd7d5\ne4d5\neval\nquit\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* set;   // null: refused, status 1
+    } cases[] = {
+        {{"-search", "full"}, "tuned"},
+        {{"-search", "classic"}, "classic"},
+        {{"-search", "full", "-search", "classic"}, "classic"},
+        {{"-search", "full", "-weights", "classic"}, "classic"},
+        {{"-weights", "classic", "-search", "full"}, "classic"},
+        {{"-weights", "tuned", "-search", "classic"}, "tuned"},
+        {{"-search", "fast"}, nullptr},
+        {{"-search", "FULL"}, nullptr},
+        {{"-search"}, nullptr},
+    };
+    std::smatch m;
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        std::string score[2];
+        for (int i = 0; i < 2; ++i) {
+            ScratchDir dir;
+            ProgramResult r = runSession(engine, dir.path, evalAfterMoves, {"-h", "1", "-weights", i ? "tuned" : "classic"});
+            ASSERT_TRUE(std::regex_search(r.out, m, std::regex("score = -?[0-9]+\n"))) << r.out;
+            score[i] = m[0];
+        }
+        ASSERT_NE(score[0], score[1]);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args.back());
+            ScratchDir dir;
+            std::vector<std::string> args = {"-h", "1"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            ProgramResult r = runSession(engine, dir.path, evalAfterMoves, args);
+            if (!c.set) {
+                EXPECT_EQ(r.exitCode, 1);
+                EXPECT_EQ(r.out, std::string(engineBanner) + smallTableLines + refusal);
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_NE(r.out.find(score[std::string(c.set) == "tuned"]), std::string::npos) << r.out;
+        }
+    }
+}
+
+// The UCI option Search, with the command line's choices: the profile and
+// the set of each search, as "debug on" reports them. An explicit set holds
+// whatever the order; a refused value changes nothing; a playing level
+// searches with the classic search.
+TEST(Weights, SearchOptionChoosesTheProfileAndItsSet) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> options;   // each "NAME value VALUE"
+        const char* reported;
+    } cases[] = {
+        {{}, {}, "search classic, weights classic"},
+        {{}, {"Search value full"}, "search full, weights tuned"},
+        {{}, {"search value FULL"}, "search full, weights tuned"},
+        {{}, {"Search value full", "Search value classic"}, "search classic, weights classic"},
+        {{}, {"Search value full", "Search value fast"}, "search full, weights tuned"},
+        {{}, {"EvalWeights value classic", "Search value full"}, "search full, weights classic"},
+        {{}, {"Search value full", "EvalWeights value classic"}, "search full, weights classic"},
+        {{}, {"EvalWeights value tuned", "Search value classic"}, "search classic, weights tuned"},
+        {{}, {"EvalWeights value fitted", "Search value full"}, "search full, weights tuned"},
+        {{}, {"Search value full", "UCI_LimitStrength value true"}, "search classic, weights tuned"},
+        {{"-search", "full"}, {}, "search full, weights tuned"},
+        {{"-weights", "classic"}, {"Search value full"}, "search full, weights classic"},
+    };
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        for (const auto& c : cases) {
+            std::string input = "uci\n";
+            for (const std::string& option : c.options) input += "setoption name " + option + "\n";
+            SCOPED_TRACE(input);
+            std::vector<std::string> args = {"-h", "1"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            ScratchDir dir;
+            ProgramResult r = runSession(engine, dir.path, input + "debug on\ngo depth 1\n", args);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(linesStarting(r.out, "info string search "),
+                      std::vector<std::string>{"info string " + std::string(c.reported)})
+                << r.out;
         }
     }
 }

@@ -1,12 +1,13 @@
 // The console and xboard front end hands its game state to the search: the
 // clock and moves per control decide the budget, the mode and "post" the
-// thinking lines, analysis the end at a mate.
+// thinking lines, analysis the end at a mate, a playing level the profile.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "frontend/state.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -69,6 +70,40 @@ TEST_F(SearchLimits, AnalysisSearchesOnPastAMate) {
     TokenOutcome outcome = sendToken("go");
     EXPECT_EQ(outcome.printed.find("Mate"), std::string::npos) << outcome.printed;
     EXPECT_EQ(iterationDepth, 3);
+}
+
+int profileSearched;   // -1 until the search reports
+void noteProfile(ThinkEvent, int) { profileSearched = thinkLimits.profile; }
+
+// The levels were measured with the classic search: a game at a level
+// searches with it whatever the profile chosen; analysis and full strength
+// keep the profile, and the level leaves it as it was after the search.
+TEST_F(SearchLimits, PlayingLevelSearchesWithTheClassicProfile) {
+    const struct {
+        SearchProfile chosen;
+        bool limited, analysis;
+        SearchProfile searched;
+    } cases[] = {
+        {FullSearch, false, false, FullSearch},
+        {FullSearch, true, false, ClassicSearch},
+        {FullSearch, true, true, FullSearch},
+        {ClassicSearch, true, false, ClassicSearch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chosen << " " << c.limited << " " << c.analysis);
+        prepareFrontEnd();
+        thinkLimits.profile = c.chosen;
+        thinkLimits.onEvent = noteProfile;
+        strength = StrengthSetting{c.limited, 1200};
+        frontEnd.xboardMode = c.analysis;
+        frontEnd.analyzeMode = frontEnd.force = c.analysis;
+        frontEnd.engineToMove = true;
+        profileSearched = -1;
+        sendToken("go");
+        strength.limited = false;
+        EXPECT_EQ(profileSearched, (int)c.searched);
+        EXPECT_EQ(thinkLimits.profile, c.chosen);
+    }
 }
 
 }  // namespace

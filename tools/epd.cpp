@@ -148,6 +148,7 @@ EpdOutcome searchOurs(const EpdSettings& s) {
     thinkLimits.onEvent = noteIteration;
     thinkLimits.multiPv = s.multiPv;   // the move found is line 1's
     thinkLimits.threads = s.threads;
+    thinkLimits.profile = toolProfile;
     completedDepth = 0;
     auto start = std::chrono::steady_clock::now();
     think(sideToMove);

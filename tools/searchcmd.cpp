@@ -39,6 +39,7 @@ int toolSearch(int argc, char** argv) {
     logFileName[0] = 0;   // the tool writes no debug log
     clearSearchState();
     thinkLimits = ThinkLimits{depth, false, false, false, false};
+    thinkLimits.profile = toolProfile;
 
     auto start = std::chrono::steady_clock::now();
     int score = think(sideToMove);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "search/think.h"
+
 // Each command gets the arguments after its name; returns the exit code.
 int toolPerft(int argc, char** argv);
 int toolEval(int argc, char** argv);
@@ -24,6 +26,16 @@ bool toolSetup(const char* fen);
 // active (the last one counts); returns the count of the arguments left, or
 // -1 after printing why when a name is missing or unknown.
 int takeWeightsOption(int argc, char** argv);
+
+// The profile of the tool's searches, classic unless "-search" says otherwise;
+// the commands that fill in the search's limits copy it.
+extern SearchProfile toolProfile;
+// Takes every "-search NAME" pair out of the arguments and makes that profile
+// the searches' (the last one counts), with its weights (eval/weights.h
+// defaultWeightSet); returns the count of the arguments left, or -1 after
+// printing why when a name is missing or unknown. Taken before "-weights",
+// which then wins over the profile's weights.
+int takeSearchOption(int argc, char** argv);
 
 // A FEN may come as one argument or spread over several: joins them with spaces.
 std::string joinArguments(int argc, char** argv);

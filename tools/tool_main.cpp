@@ -25,7 +25,7 @@ const ToolCommand commands[] = {
 };
 
 void printUsage() {
-    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS] [-weights classic|tuned]\n");
+    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS] [-search classic|full] [-weights classic|tuned]\n");
     for (const ToolCommand& c : commands) fprintf(stderr, "  %s\n", c.usage);
 }
 
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     }
     for (const ToolCommand& c : commands) {
         if (strcmp(argv[1], c.name) != 0) continue;
-        int rest = takeWeightsOption(argc - 2, argv + 2);
+        int rest = takeSearchOption(argc - 2, argv + 2);
+        if (rest >= 0) rest = takeWeightsOption(rest, argv + 2);
         return rest < 0 ? 2 : c.run(rest, argv + 2);
     }
     fprintf(stderr, "orvek-tool: unknown command '%s'\n", argv[1]);

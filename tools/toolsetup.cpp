@@ -38,6 +38,30 @@ std::string joinArguments(int argc, char** argv) {
     return text;
 }
 
+SearchProfile toolProfile = ClassicSearch;
+
+int takeSearchOption(int argc, char** argv) {
+    int kept = 0;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "-search") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* name = i + 1 < argc ? argv[++i] : "";
+        if (strcmp(name, "classic") == 0) {
+            toolProfile = ClassicSearch;
+        } else if (strcmp(name, "full") == 0) {
+            toolProfile = FullSearch;
+        } else {
+            fprintf(stderr, "orvek-tool: -search takes classic or full, not '%s'\n", name);
+            return -1;
+        }
+    }
+    thinkLimits.profile = toolProfile;
+    useWeightSet(defaultWeightSet(toolProfile == FullSearch));
+    return kept;
+}
+
 int takeWeightsOption(int argc, char** argv) {
     int kept = 0;
     for (int i = 0; i < argc; i++) {
