@@ -16,6 +16,8 @@
 namespace {
 
 const long long signature = 26747049;
+// The full search's, at its own depth (12) with its own weights.
+const long long fullSignature = 6209729;
 
 struct BenchFigures {
     long long bench = -1, nps = -1;
@@ -116,6 +118,21 @@ TEST(BenchE2E, TheEngineRunsTheToolsBenchAndEndsAsFrameworksRead) {
             EXPECT_EQ(positionLines(engine.out), positionLines(tool.out));
             EXPECT_EQ(openBenchReading(engine.out).bench, toolNodes(tool.out));
         }
+    }
+}
+
+// The full search gives the same tree in both word sizes.
+TEST(BenchE2E, TheFullSearchsSignatureIsTheSameInBothWordSizes) {
+    ScratchDir dir;
+    std::vector<std::string> tools = toolPrograms();
+    for (const std::string& tool : tools) {
+        SCOPED_TRACE(tool);
+        // The 64-bit tool is the sanitized one, slow there.
+        if (sanitizedBuild && std::filesystem::path(tool).filename() == "orvek-tool") continue;
+        ProgramResult result = runIn(dir.path, tool, {"bench", "-search", "full"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(toolNodes(result.out), fullSignature) << result.out;
+        EXPECT_EQ(positionLines(result.out).size(), 30u);
     }
 }
 
