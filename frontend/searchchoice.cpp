@@ -74,7 +74,10 @@ void setSearchOption(const std::string& value) {
 }
 
 void applyStrengthLevel(ThinkLimits& limits) {
-    // applyStrength's own test: a level in force, and no analysis.
+    // applyStrength's own test: a level in force, and no analysis. The levels
+    // were measured with the classic search and its weights: a level takes
+    // both, unless the user named a weight set.
     if (strength.limited && !limits.analysis) limits.profile = ClassicSearch;
+    followProfileWeights(limits.profile);
     applyStrength(limits);
 }

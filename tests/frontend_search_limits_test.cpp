@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "eval/weights.h"
 #include "frontend/state.h"
 #include "search/strength.h"
 #include "search/think.h"
@@ -73,21 +74,28 @@ TEST_F(SearchLimits, AnalysisSearchesOnPastAMate) {
 }
 
 int profileSearched;   // -1 until the search reports
-void noteProfile(ThinkEvent, int) { profileSearched = thinkLimits.profile; }
+std::string weightsSearched;
+void noteProfile(ThinkEvent, int) {
+    profileSearched = thinkLimits.profile;
+    weightsSearched = weightSetName();
+}
 
-// The levels were measured with the classic search: a game at a level
-// searches with it whatever the profile chosen; analysis and full strength
-// keep the profile, and the level leaves it as it was after the search.
+// The levels were measured with the classic search and its weights: a game
+// at a level searches with them whatever the profile chosen; analysis and
+// full strength keep the profile and its weights, and the level leaves the
+// profile as it was after the search.
 TEST_F(SearchLimits, PlayingLevelSearchesWithTheClassicProfile) {
     const struct {
         SearchProfile chosen;
         bool limited, analysis;
         SearchProfile searched;
+        const char* weights;
     } cases[] = {
-        {FullSearch, false, false, FullSearch},
-        {FullSearch, true, false, ClassicSearch},
-        {FullSearch, true, true, FullSearch},
-        {ClassicSearch, true, false, ClassicSearch},
+        {FullSearch, false, false, FullSearch, "tuned"},
+        {FullSearch, true, false, ClassicSearch, "classic"},
+        {FullSearch, true, true, FullSearch, "tuned"},
+        {ClassicSearch, true, false, ClassicSearch, "classic"},
+        {FullSearch, false, false, FullSearch, "tuned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chosen << " " << c.limited << " " << c.analysis);
@@ -102,8 +110,10 @@ TEST_F(SearchLimits, PlayingLevelSearchesWithTheClassicProfile) {
         sendToken("go");
         strength.limited = false;
         EXPECT_EQ(profileSearched, (int)c.searched);
+        EXPECT_EQ(weightsSearched, c.weights);
         EXPECT_EQ(thinkLimits.profile, c.chosen);
     }
+    useWeightSet("classic");
 }
 
 }  // namespace
