@@ -101,11 +101,12 @@ case "${1:-play}" in
     if [ "${2:-}" != "--quick" ]; then
       build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")
-      # The parallel search's own tests under ThreadSanitizer (a report fails
-      # them: the engine then exits with TSan's status, the tests on its first).
+      # The parallel searches' own tests under ThreadSanitizer (a report fails
+      # them: the engine then exits with TSan's status, the tests on its first);
+      # the full search's tests with threads are among them.
       cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DORVEK_SANITIZE_THREADS=ON -DORVEK_BUILD_32=OFF \
         -DORVEK_BUILD_BENCH=OFF >/dev/null
-      cmake --build build-tsan -j "$jobs" --target run32-probe search_threads_test e2e_threads_test
+      cmake --build build-tsan -j "$jobs" --target run32-probe search_threads_test e2e_threads_test search_full_test
       (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure -j "$jobs" -R "run32_probe|Threads")
     fi
     ;;

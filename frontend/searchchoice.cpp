@@ -36,11 +36,6 @@ void useProfile(SearchProfile profile) {
     followProfileWeights(profile);
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = (char)tolower((unsigned char)c);
-    return text;
-}
-
 }  // namespace
 
 bool searchFromArguments(int argc, char** argv) {

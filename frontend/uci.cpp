@@ -38,11 +38,6 @@ const int lineSize = 65536;
 
 std::deque<std::string> laterLines;
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = (char)tolower((unsigned char)c);
-    return text;
-}
-
 // The words from `first` on, up to (not including) `stop`, joined by spaces.
 std::string joinWords(const std::vector<std::string>& words, size_t first, const char* stop, size_t* end) {
     std::string text;
@@ -278,6 +273,11 @@ bool nextLine(std::string& line) {
 }
 
 }  // namespace
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = (char)tolower((unsigned char)c);
+    return text;
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;

@@ -25,6 +25,8 @@ struct UciSettings {
 };
 extern UciSettings uciSettings;
 
+// uci.cpp: option values match whatever their case: the text in lower case.
+std::string lowerCase(std::string text);
 // uci.cpp: the words of a line, and the input. A line read during a search
 // that the search does not answer is kept for after it, in order.
 std::vector<std::string> splitWords(const std::string& line);

@@ -17,11 +17,6 @@ const char* const weightsOption = "-weights";
 // The user named a set: a later choice of the search profile keeps it.
 bool chosenByUser = false;
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = (char)tolower((unsigned char)c);
-    return text;
-}
-
 }  // namespace
 
 bool weightsFromArguments(int argc, char** argv) {

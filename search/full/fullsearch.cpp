@@ -81,6 +81,21 @@ void updatePv(SearchWorker& w, int ply, Move m) {
     w.pvLength[ply] = end;
 }
 
+// A move's score against the best so far: a better one becomes the best,
+// and above alpha the move and its line are kept and alpha rises. True on a
+// cut-off.
+bool raisesBest(SearchWorker& w, int ply, bool pvNode, Move m, int score, int beta, int& best, int& alpha,
+                Move& bestMove) {
+    if (score <= best) return false;
+    best = score;
+    if (score <= alpha) return false;
+    bestMove = m;
+    if (pvNode) updatePv(w, ply, m);
+    if (score >= beta) return true;
+    alpha = score;
+    return false;
+}
+
 // History entries move toward the bonus's sign, less as they near the limit.
 void nudge(int16_t& entry, int bonus) {
     int value = entry + bonus - entry * std::abs(bonus) / historyLimit;
@@ -288,15 +303,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         unmakeMove(made, side);
         if (searchMustStop()) return 0;
 
-        if (score > bestScore) {
-            bestScore = score;
-            if (score > alpha) {
-                bestMove = m;
-                if (pvNode) updatePv(w, ply, m);
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
+        if (raisesBest(w, ply, pvNode, m, score, beta, bestScore, alpha, bestMove)) break;
         if (m != bestMove && !tactical && quietCount < quietsRemembered) quiets[quietCount++] = m;
     }
 
@@ -358,15 +365,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
         int score = -fullQuiesce(w, -beta, -alpha, ply + 1, !side);
         unmakeMove(made, side);
         if (searchMustStop()) return 0;
-        if (score > best) {
-            best = score;
-            if (score > alpha) {
-                bestMove = m;
-                if (pvNode) updatePv(w, ply, m);
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
+        if (raisesBest(w, ply, pvNode, m, score, beta, best, alpha, bestMove)) break;
     }
     if (inCheck && moveCount == 0) return -mateScore + ply;
     if (inCheck) {
