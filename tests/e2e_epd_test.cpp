@@ -72,6 +72,37 @@ TEST(EpdE2E, KnownAnswersInBothWordSizes) {
     }
 }
 
+// Mates for both sides (a promotion, sacrifices, quiet first moves, mates in
+// three), as the full search finds them in both word sizes with 1, 2 and 4
+// threads (stockfish agrees on each).
+const char* const mates =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qxf7#; id \"scholar\";\n"
+    "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#; id \"back rank\";\n"
+    "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - bm Ra1#; id \"back rank, black\";\n"
+    "k7/4P3/1K6/8/8/8/8/8 w - - bm e8=Q# e8=R#; id \"promotion\";\n"
+    "r6k/6pp/7N/8/2Q5/8/6PP/6K1 w - - bm Qg8+; id \"smothered\";\n"
+    "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - bm Nf6+; id \"knight sacrifice\";\n"
+    "2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - bm Qg6+; id \"king hunt\";\n"
+    "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - bm Bc5+; id \"bishop sacrifice\";\n";
+
+TEST(EpdE2E, TheFullSearchFindsTheMatesInBothWordSizesWithOneTwoAndFourThreads) {
+    ScratchDir dir;
+    writeFile(dir.file("mates.epd"), mates);
+    for (const std::string& tool : toolPrograms()) {
+        for (const char* threads : {"1", "2", "4"}) {
+            SCOPED_TRACE(tool + " with " + threads + " threads");
+            ProgramRun run;
+            run.program = tool;
+            run.args = {"epd", dir.file("mates.epd"), "--depth", "8", "--threads", threads, "-search", "full"};
+            run.workDir = dir.path;
+            run.timeoutMs = 120000;
+            ProgramResult r = runProgram(run);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("solved 8 of 8\n"), std::string::npos) << r.out;
+        }
+    }
+}
+
 TEST(EpdE2E, TheSameSuiteOnAnotherUciEngine) {
     std::string stockfish = findProgram("stockfish");
     if (stockfish.empty()) GTEST_SKIP() << "needs stockfish (Debian package stockfish)";
