@@ -197,7 +197,7 @@ TEST(Weights, EnginesTakeTheSearchOnTheCommandLine) {
 // The UCI option Search, with the command line's choices: the profile and
 // the set of each search, as "debug on" reports them. An explicit set holds
 // whatever the order; a refused value changes nothing; a playing level
-// searches with the classic search.
+// searches with the classic search and, unless a set was named, its weights.
 TEST(Weights, SearchOptionChoosesTheProfileAndItsSet) {
     const struct {
         std::vector<std::string> args;
@@ -213,7 +213,9 @@ TEST(Weights, SearchOptionChoosesTheProfileAndItsSet) {
         {{}, {"Search value full", "EvalWeights value classic"}, "search full, weights classic"},
         {{}, {"EvalWeights value tuned", "Search value classic"}, "search classic, weights tuned"},
         {{}, {"EvalWeights value fitted", "Search value full"}, "search full, weights tuned"},
-        {{}, {"Search value full", "UCI_LimitStrength value true"}, "search classic, weights tuned"},
+        {{}, {"Search value full", "UCI_LimitStrength value true"}, "search classic, weights classic"},
+        {{}, {"EvalWeights value tuned", "Search value full", "UCI_LimitStrength value true"},
+         "search classic, weights tuned"},
         {{"-search", "full"}, {}, "search full, weights tuned"},
         {{"-weights", "classic"}, {"Search value full"}, "search full, weights classic"},
     };
