@@ -445,26 +445,35 @@ TEST_F(MovesTest, CastlingNeedsTheRookEvenWithTheRightHeld) {
     EXPECT_FALSE(contains(quiet, buildMove(60, 62, King) | castleFlag));
 }
 
-// A move the legality test may skip never leaves its own king attacked:
-// every pseudo-legal move of a side not in check, a few plies into positions
-// full of pins, checks and en passant. Returns the moves that break it.
-int exposedButSkipped(int depth, int p, int side) {
+// Walks every pseudo-legal move `depth` plies into the position and counts
+// the moves `fails` finds wrong: it gets the move, its side, what `before`
+// said of it before it was made, and whether it was legal. Legal moves are
+// walked further.
+template <typename Before, typename Fails>
+int failuresOverTree(int depth, int p, int side, Before before, Fails fails) {
     MoveList& list = position.moveLists[p];
     list.count = 0;
     generateCaptures(p, side, list);
     generateQuietMoves(side, list);
-    bool checked = inCheck(side) != 0;
     int bad = 0;
     for (int i = 0; i < list.count; i++) {
         MoveEntry entry = list.entries[i];
-        bool skipped = !checked && !mayExposeKing(side, entry.move);
+        bool said = before(entry.move, side);
         makeMove(p, entry, side);
-        bool illegal = inCheck(side) != 0;
-        if (skipped && illegal) bad++;
-        if (!illegal && depth > 1) bad += exposedButSkipped(depth - 1, p + 1, side ^ 1);
+        bool legal = !inCheck(side);
+        if (fails(entry.move, side, said, legal)) bad++;
+        if (legal && depth > 1) bad += failuresOverTree(depth - 1, p + 1, side ^ 1, before, fails);
         unmakeMove(entry, side);
     }
     return bad;
+}
+
+// A move the legality test may skip never leaves its own king attacked:
+// every pseudo-legal move of a side not in check, a few plies into positions
+// full of pins, checks and en passant. Returns the moves that break it.
+int exposedButSkipped(int depth, int p, int side) {
+    auto skipped = [](Move m, int mover) { return !inCheck(mover) && !mayExposeKing(mover, m); };
+    return failuresOverTree(depth, p, side, skipped, [](Move, int, bool said, bool legal) { return said && !legal; });
 }
 
 TEST_F(MovesTest, MovesThatCannotExposeTheKingAreLegal) {
@@ -485,24 +494,12 @@ TEST_F(MovesTest, MovesThatCannotExposeTheKingAreLegal) {
 // promotions, castling and en passant; castling and en passant may only err
 // toward a check. Returns the moves where they disagree.
 int checkTestMisses(int depth, int p, int side) {
-    MoveList& list = position.moveLists[p];
-    list.count = 0;
-    generateCaptures(p, side, list);
-    generateQuietMoves(side, list);
-    int bad = 0;
-    for (int i = 0; i < list.count; i++) {
-        MoveEntry entry = list.entries[i];
-        bool before = mayGiveCheck(entry.move, side);
-        makeMove(p, entry, side);
-        if (!inCheck(side)) {
-            bool after = inCheck(side ^ 1) != 0;
-            bool rare = isCastle(entry.move) || isEnPassant(entry.move);
-            if (rare ? after && !before : after != before) bad++;
-            if (depth > 1) bad += checkTestMisses(depth - 1, p + 1, side ^ 1);
-        }
-        unmakeMove(entry, side);
-    }
-    return bad;
+    auto disagrees = [](Move m, int mover, bool said, bool legal) {
+        if (!legal) return false;
+        bool check = inCheck(mover ^ 1) != 0;
+        return isCastle(m) || isEnPassant(m) ? check && !said : check != said;
+    };
+    return failuresOverTree(depth, p, side, mayGiveCheck, disagrees);
 }
 
 TEST_F(MovesTest, TheCheckTestBeforeAMoveAgreesWithTheAttackTestAfterIt) {
