@@ -92,21 +92,26 @@ TEST(Weights, ToolRefusesAnUnknownSetOrSearch) {
     }
 }
 
-// The full search evaluates with the tuned set unless "-weights" names one,
-// before or after "-search".
-TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
-    const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
-    const struct {
-        std::vector<std::string> options;
-        const char* set;
-    } cases[] = {
+// Command lines with "-search" and "-weights", and the set each brings
+// (null: refused, status 1).
+struct ArgumentsAndSet {
+    std::vector<std::string> args;
+    const char* set;
+};
+const std::vector<ArgumentsAndSet> searchArguments = {
         {{"-search", "full"}, "tuned"},
         {{"-search", "classic"}, "classic"},
         {{"-search", "full", "-search", "classic"}, "classic"},
         {{"-search", "full", "-weights", "classic"}, "classic"},
         {{"-weights", "classic", "-search", "full"}, "classic"},
         {{"-weights", "tuned", "-search", "classic"}, "tuned"},
-    };
+};
+
+// The full search evaluates with the tuned set unless "-weights" names one,
+// before or after "-search".
+TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
+    const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    const std::vector<ArgumentsAndSet>& cases = searchArguments;
     ScratchDir dir;
     for (const std::string& tool : toolPrograms()) {
         SCOPED_TRACE(tool);
@@ -116,10 +121,10 @@ TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
         ASSERT_NE(tree[0], tree[1]);
         for (const auto& c : cases) {
             std::vector<std::string> args = {"eval", "--tree", "2", fen};
-            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), c.args.begin(), c.args.end());
             ProgramResult r = runTool(tool, args, dir.path);
             EXPECT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_EQ(r.out, tree[std::string(c.set) == "tuned"]) << c.options.back() << " " << c.set;
+            EXPECT_EQ(r.out, tree[std::string(c.set) == "tuned"]) << c.args.back() << " " << c.set;
         }
     }
 }
@@ -152,20 +157,12 @@ TEST(Weights, EnginesTakeTheSetOnTheCommandLine) {
 TEST(Weights, EnginesTakeTheSearchOnTheCommandLine) {
     const std::string refusal = "\nMauvais type de recherche (-search classic ou full).";
     const std::string evalAfterMoves = "force\ne2e4\nd7d5\ne4d5\neval\nquit\n";
-    const struct {
-        std::vector<std::string> args;
-        const char* set;   // null: refused, status 1
-    } cases[] = {
-        {{"-search", "full"}, "tuned"},
-        {{"-search", "classic"}, "classic"},
-        {{"-search", "full", "-search", "classic"}, "classic"},
-        {{"-search", "full", "-weights", "classic"}, "classic"},
-        {{"-weights", "classic", "-search", "full"}, "classic"},
-        {{"-weights", "tuned", "-search", "classic"}, "tuned"},
+    std::vector<ArgumentsAndSet> cases = searchArguments;
+    cases.insert(cases.end(), {
         {{"-search", "fast"}, nullptr},
         {{"-search", "FULL"}, nullptr},
         {{"-search"}, nullptr},
-    };
+    });
     std::smatch m;
     for (const EngineProgram& engine : enginePrograms()) {
         SCOPED_TRACE(engine.name);
