@@ -10,6 +10,7 @@
 
 #include "search/scores.h"
 #include "search/stats.h"
+#include "search/stop.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 

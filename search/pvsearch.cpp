@@ -11,6 +11,7 @@
 #include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/stats.h"
+#include "search/stop.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"

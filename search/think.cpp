@@ -25,6 +25,7 @@
 #include "search/pvsearch.h"
 #include "search/quiesce.h"
 #include "search/stats.h"
+#include "search/stop.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 

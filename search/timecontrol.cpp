@@ -71,10 +71,6 @@ bool clockSpent() { return fullSearchChosen() ? hardLimitSpent() : timeSpent(); 
 
 }  // namespace
 
-void pollSearch() {
-    if (((uint32_t)searchStats.nodeCount & 255) == 255) pollSearchNow();
-}
-
 void pollSearchNow() {
     if (!isMainSearchThread()) {
         publishHelperNodes();
@@ -83,10 +79,6 @@ void pollSearchNow() {
     if (thinkLimits.useClock && clockSpent()) timeUp = 1;
     if (nodeLimitReached()) timeUp = 1;
     if (thinkLimits.pollInput && inputWaiting()) stopRequested = 1;
-}
-
-bool searchMustStop() {
-    return stopRequested || (timeUp && !thinkLimits.analysis) || helpersStop.load(std::memory_order_relaxed);
 }
 
 bool nodeLimitReached() {

@@ -25,18 +25,12 @@ bool timeSpent();
 bool extendOrStop();
 // The node limit of the search's limits is reached.
 bool nodeLimitReached();
-// The one poll of a search, called at every node: every 256 nodes of this
-// thread, the main thread looks at the clock (when the search has one), the
-// node limit and the input, and sets timeUp or stopRequested; a helper
-// only publishes its node count.
-void pollSearch();
-// The same look, now (a search that counts its own nodes between polls:
-// evaluations add to the node count too, so a count can step over the
-// 256th).
+// The one poll of a search (search/stop.h calls it every 256 nodes): the
+// main thread looks at the clock (when the search has one), the node limit
+// and the input, and sets timeUp or stopRequested; a helper only publishes
+// its node count. The full search counts its own nodes between polls:
+// evaluations add to the shared count too, so it can step over the 256th.
 void pollSearchNow();
-// The search under way must end: stopped, out of time (analysis has no
-// clock), or the helpers are called back.
-bool searchMustStop();
 // Nonzero when a non-blank byte waits on standard input, or input is closed.
 // With the front end's onInput hook the hook reads that input first, and
 // only input that must end the search counts.

@@ -14,6 +14,7 @@
 #include "search/full/movepick.h"
 #include "search/full/see.h"
 #include "search/stats.h"
+#include "search/stop.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 

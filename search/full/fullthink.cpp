@@ -17,6 +17,7 @@
 #include "search/full/worker.h"
 #include "search/scores.h"
 #include "search/stats.h"
+#include "search/stop.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
