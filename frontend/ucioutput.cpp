@@ -295,7 +295,10 @@ void reportBestMove(int result, int side, int legalCount, int mateWanted) {
     // What the search ended with, with its final counts, unless the end of
     // its last iteration just said it all. A search stopped before its first
     // line was complete still shows the move it plays.
-    int depth = std::max(1, (int)pvLast[1]);
+    // The classic search's row is as long as the iteration that found it;
+    // the full search's is its line, of any length, and think() leaves its
+    // last completed iteration.
+    int depth = std::max(1, fullSearchChosen() ? (int)iterationDepth : (int)pvLast[1]);
     bool shown = (uint32_t)totalNodes() == shownAtNodes && pvRows[1][0].move == shownMove;
     if (!shown && !severalLines())
         sendInfo(depth, score, "");

@@ -161,6 +161,8 @@ bool enoughTime(TimeRule& rule, int score, int changes, int depth) {
     falling = std::max(0.7, std::min(falling, 1.6));
     rule.lastScore = score;
     if (!thinkLimits.useClock || thinkLimits.analysis || depth < 4) return false;
+    // A fixed time per move (UCI "go movetime") is spent whole.
+    if (thinkLimits.hardLimitCs > 0 && thinkLimits.hardLimitCs <= timeBudget) return false;
     double soft = 0.55 * timeBudget * unstable * falling;
     return centiseconds() - searchStartCs >= soft;
 }
