@@ -4,6 +4,8 @@
 // bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 
@@ -101,6 +103,18 @@ TEST_F(FullSearchTest, PlaysLegalMovesAndTheSameTreeTwiceWithOneThread) {
         EXPECT_EQ(pvRows[1][0].move, first);
         EXPECT_EQ(searchStats.nodeCount, nodes);
     }
+}
+
+// A helper's published count is its own search's: the node count of the
+// same search does not grow from one search to the next.
+TEST_F(FullSearchTest, TheNodesOfSeveralThreadsAreThisSearchsAlone) {
+    int32_t least = INT32_MAX, most = 0;
+    for (int i = 0; i < 6; i++) {
+        search(playablePositions[1], 7, 2);
+        least = std::min(least, totalNodes());
+        most = std::max(most, totalNodes());
+    }
+    EXPECT_LT(most, 3 * least);
 }
 
 TEST_F(FullSearchTest, StalemateAndCheckmateAtTheRootNeedNoSearch) {

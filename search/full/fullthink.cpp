@@ -198,6 +198,8 @@ void fullDeepen(int side) {
 
 void fullHelperSearch(int side, int index) {
     SearchWorker& w = workerOfThisThread(index, side);
+    // The count it publishes is this search's alone, as the main thread's is.
+    searchStats = SearchStats{};
     deepestPly = 0;
     int score = 0;
     for (int d = 1; d < plyLimit && !helpersStop.load(std::memory_order_relaxed); d++) {
