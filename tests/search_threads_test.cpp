@@ -76,17 +76,18 @@ protected:
 
 struct Case {
     const char* fen;
-    const char* mate;   // the mating move, or "" when the position has none near
+    const char* mate;   // the mating move, or "" when no shallow search must find one
+    int fastestMate;    // plies of the shortest mate when one exists but lies deep, else 0
 };
 
 const Case cases[] = {
-    {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"},
-    {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6"},
-    {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "d8d1"},
-    {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", ""},
-    {"8/8/4k3/8/2pP4/8/5K2/8 b - d3 0 1", ""},
-    {"8/P7/8/8/8/8/6k1/4K3 w - - 0 1", ""},
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", 0},
+    {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6", 0},
+    {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "d8d1", 0},
+    {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", "", 0},
+    {"8/8/4k3/8/2pP4/8/5K2/8 b - d3 0 1", "", 0},
+    {"8/P7/8/8/8/8/6k1/4K3 w - - 0 1", "", 9},  // a8=Q mates in five; helpers may see it
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", 0},
 };
 
 TEST_F(ThreadsTest, ManyThreadsPlayLegalMovesAndSoundMates) {
@@ -100,6 +101,8 @@ TEST_F(ThreadsTest, ManyThreadsPlayLegalMovesAndSoundMates) {
             if (*c.mate) {
                 EXPECT_EQ(text(m), c.mate);
                 EXPECT_GE(score, 29950);
+            } else if (c.fastestMate && score >= 29950) {
+                EXPECT_LE(score, 30000 - c.fastestMate) << "a mate faster than any there is";
             } else {
                 EXPECT_LT(score, 29950);
                 EXPECT_GT(score, -29950);
