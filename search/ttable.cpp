@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/tablememory.h"
 #include "search/scores.h"
 #include "search/stats.h"
 
@@ -113,10 +114,11 @@ bool createTable(int sizeMb) {
     int32_t count = (int32_t)(c / 4);
 
     destroyTable();
-    HashEntry* white = (HashEntry*)calloc((size_t)count, sizeof(HashEntry));
-    HashEntry* black = white ? (HashEntry*)calloc((size_t)count, sizeof(HashEntry)) : nullptr;
+    size_t bytes = (size_t)count * sizeof(HashEntry);
+    HashEntry* white = (HashEntry*)allocateTableMemory(bytes);
+    HashEntry* black = white ? (HashEntry*)allocateTableMemory(bytes) : nullptr;
     if (!white || !black) {
-        free(white);
+        freeTableMemory(white);
         return false;
     }
     transpositionTable.whiteTable = white;
@@ -160,8 +162,8 @@ int tableFullness() {
 }
 
 void destroyTable() {
-    free(transpositionTable.whiteTable);
-    free(transpositionTable.blackTable);
+    freeTableMemory(transpositionTable.whiteTable);
+    freeTableMemory(transpositionTable.blackTable);
     transpositionTable = TranspositionTable{};
 }
 
