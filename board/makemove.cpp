@@ -298,3 +298,9 @@ int takeBackLastMove() {
     unmakeMove(last, mover);
     return mover;
 }
+
+void playGameMove(MoveEntry entry, int side) {
+    makeMove(1, entry, side);
+    position.epSquareWhite[1] = side == White ? position.epSquareWhite[2] : -1;
+    position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
+}

@@ -65,18 +65,6 @@ bool leavesKingAttacked(int p, MoveEntry entry, int side) {
     return attacked;
 }
 
-// A game move is made at search ply 1, which writes the en-passant entry of
-// index 2; the next search's root (ply 1) reads index 1. Only the move just
-// played can leave an en-passant square: the other side's entry is cleared,
-// not copied, since its index 2 may be left over from trial moves or from a
-// double step that has been answered ("black" and "white" let one side move
-// twice, and a stale square would capture a man that is not there).
-void playGameMove(MoveEntry entry, int side) {
-    makeMove(1, entry, side);
-    position.epSquareWhite[1] = side == White ? position.epSquareWhite[2] : -1;
-    position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
-}
-
 // The move is taken back for the side that made it, the colour of the man
 // on its target square: "white" and "black" may have changed the side to
 // move since, and unmaking for the wrong side would corrupt the board.
