@@ -61,6 +61,7 @@ void sendHandshake() {
     uciSend("option name UCI_LimitStrength type check default false");
     uciSend("option name UCI_Elo type spin default %d min %d max %d", defaultUciElo, weakestElo, strongestElo);
     uciSend("option name MultiPV type spin default 1 min 1 max %d", largestMultiPv);
+    uciSend("option name UCI_ShowWDL type check default false");
     uciSend("%s", threadsOptionLine().c_str());
     sendChess960Option();
     uciSend("%s", weightOptionLine());
@@ -154,6 +155,8 @@ void setOptionCommand(const std::vector<std::string>& words) {
         setCheck("UCI_LimitStrength", value, &strength.limited);
     else if (key == "uci_elo")
         setElo(value);
+    else if (key == "uci_showwdl")
+        setCheck("UCI_ShowWDL", value, &uciSettings.showWdl);
     else if (key == "multipv")
         setMultiPv(value);
     else if (key == "threads")

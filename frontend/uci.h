@@ -22,6 +22,7 @@ struct UciSettings {
     bool ownBook;    // play from the book loaded at start-up
     bool ponder;     // the GUI allows pondering
     int multiPv = 1; // best lines to find and show (MultiPV)
+    bool showWdl = false;   // info lines with the win/draw/loss odds (UCI_ShowWDL)
 };
 extern UciSettings uciSettings;
 

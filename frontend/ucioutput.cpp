@@ -18,12 +18,14 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "search/multipv.h"
+#include "search/mateline.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/wdl.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ const uint32_t quietGapMs = 100;
 const uint32_t rootMoveAfterMs = 1000;
 
 uint32_t searchStartMs, lastSentMs, lastRootMoveMs;
+// The root's phase for the odds of UCI_ShowWDL: the lines are sent from
+// inside the search, whose board is not the root's.
+double rootPhase;
 // The node count when the end of an iteration was shown with an exact
 // score: when the search ends on it, the final report would repeat it.
 uint32_t shownAtNodes;
@@ -54,49 +59,6 @@ bool sameMove(Move a, Move b) {
     return fromSquare(a) == fromSquare(b) && toSquare(a) == toSquare(b) && promotionPiece(a) == promotionPiece(b);
 }
 
-// The first `count` moves of a line's row.
-std::vector<Move> rowMoves(const MoveEntry* row, int count) {
-    std::vector<Move> line;
-    for (int i = 0; i < count; i++) line.push_back(row[i].move);
-    return line;
-}
-
-// Plies a mate line may need past the end of the search's row.
-const int mateCompletionPlies = 11;
-
-// Plies past the search's line that the mate search may look for a longer
-// defence.
-const int longerDefencePlies = 6;
-
-// A line to a mate, made exact where a small mate search can: after its
-// first move, the shortest mate the attacker can force against the longest
-// defence. The search scores every mate alike, so its line may show a
-// defence that gives up sooner than it must.
-std::vector<Move> exactMateLine(const MoveEntry* line, int count, int attacker) {
-    static MoveEntry exact[maxSearchPly + 1];
-    exact[0] = line[0];
-    int found = completeMateLine(exact, 1, sideToMove, attacker, count - 1 + longerDefencePlies);
-    return rowMoves(found > 1 || count == 1 ? exact : line, found > 1 || count == 1 ? found : count);
-}
-
-// A mate score says a mate was found, not how far away it is: the row of
-// the line holds it, or the table past the row's end, or a small mate
-// search from where the row stops. The line to the mate, else an empty
-// line.
-std::vector<Move> lineToMate(const MoveEntry* row, int last, int score) {
-    int attacker = score > 0 ? sideToMove : 1 - sideToMove;
-    bool mated = false;
-    int count = playablePrefix(row, maxSearchPly + 1, sideToMove, &mated);
-    if (mated) return exactMateLine(row, count, attacker);
-    static MoveEntry extended[maxSearchPly + 1];
-    count = tableExtendedLine(row, last, maxSearchPly + 1, sideToMove, extended, &mated);
-    if (mated) return exactMateLine(extended, count, attacker);
-    // The row alone, as far as it can be played.
-    count = tableExtendedLine(row, last, playablePrefix(row, last, sideToMove), sideToMove, extended);
-    int completed = completeMateLine(extended, count, sideToMove, attacker, mateCompletionPlies);
-    return completed > count ? exactMateLine(extended, completed, attacker) : std::vector<Move>{};
-}
-
 // Long algebraic text with promotion letters: "e2e4 e7e8q".
 std::string lineText(const std::vector<Move>& line) {
     std::string text;
@@ -113,25 +75,11 @@ std::string lineText(const std::vector<Move>& line) {
 // the engine mates, negative when it is mated.
 std::string scoreText(int score, size_t plies) {
     char text[32];
-    if (score >= mateBound)
-        snprintf(text, sizeof text, "mate %d", (int)std::max<size_t>(1, (plies + 1) / 2));
-    else if (score <= -mateBound)
-        snprintf(text, sizeof text, "mate -%d", (int)std::max<size_t>(1, plies / 2));
+    if (score >= mateBound || score <= -mateBound)
+        snprintf(text, sizeof text, "mate %d", mateMoves(score, plies));
     else
         snprintf(text, sizeof text, "cp %d", score);
     return text;
-}
-
-// The line to show with a score: for a mate the line to it, when it is
-// found, else the row as far as it can be played from the root, and where
-// that is shorter than the row, the table's moves after it.
-std::vector<Move> shownLine(const MoveEntry* row, int last, int score) {
-    if (score >= mateBound || score <= -mateBound) {
-        std::vector<Move> line = lineToMate(row, last, score);
-        if (!line.empty()) return line;
-    }
-    static MoveEntry extended[maxSearchPly + 1];
-    return rowMoves(extended, tableExtendedLine(row, last, last, sideToMove, extended));
 }
 
 // One info line: `multipv` 0 leaves that field out (a single line).
@@ -142,6 +90,10 @@ void sendLine(int depth, int multipv, const MoveEntry* row, int last, int score,
     unsigned long long nodes = (uint32_t)totalNodes();
     unsigned long long nps = nodes * 1000 / std::max<uint32_t>(t, 1);
     std::string scored = scoreText(score, line.size()) + bound;
+    if (uciSettings.showWdl) {
+        Wdl wdl = wdlOf(score, rootPhase);
+        scored += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " + std::to_string(wdl.loss);
+    }
     std::string which = multipv > 0 ? " multipv " + std::to_string(multipv) : "";
     uciSend("info depth %d seldepth %d%s score %s time %u nodes %llu nps %llu hashfull %d%s%s", depth,
             std::max(0, (int)deepestPly - 1), which.c_str(), scored.c_str(), t, nodes, nps, tableFullness(),
@@ -241,6 +193,7 @@ void beginSearchReport(uint32_t startMs) {
     lastSentMs = 0;
     lastRootMoveMs = 0;
     shownAtNodes = UINT32_MAX;
+    rootPhase = gamePhase();
 }
 
 void reportThinkEvent(int event, int depth) {
@@ -280,7 +233,8 @@ void reportThinkEvent(int event, int depth) {
 
 void reportBestMove(int result, int side, int legalCount, int mateWanted) {
     if (legalCount == 0) {
-        uciSend("info depth 0 score %s", inCheck(side) ? "mate 0" : "cp 0");
+        const char* wdl = !uciSettings.showWdl ? "" : inCheck(side) ? " wdl 0 0 1000" : " wdl 0 1000 0";
+        uciSend("info depth 0 score %s%s", inCheck(side) ? "mate 0" : "cp 0", wdl);
         logLine("My move: 0000");
         uciSend("bestmove 0000");
         return;

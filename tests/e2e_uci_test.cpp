@@ -26,6 +26,7 @@ const std::string handshake =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 800 max 1850\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name UCI_ShowWDL type check default false\n"
     "option name Threads type spin default 1 min 1 max 1024\n"
     "option name UCI_Chess960 type check default false\n"
     "option name EvalWeights type combo default classic var classic var tuned\n"
@@ -123,6 +124,9 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name MultiPV value 257", "info string MultiPV must be a whole number from 1 to 256, not '257'\n"},
         {"setoption name MultiPV value two", "info string MultiPV must be a whole number from 1 to 256, not 'two'\n"},
         {"setoption name MultiPV", "info string MultiPV must be a whole number from 1 to 256, not ''\n"},
+        {"setoption name UCI_ShowWDL value true", ""},
+        {"setoption name uci_showwdl value False", ""},
+        {"setoption name UCI_ShowWDL value 1", "info string UCI_ShowWDL must be true or false, not '1'\n"},
         {"setoption name UCI_Chess960 value true", ""},
         {"setoption name uci_chess960 value False", ""},
         {"setoption name UCI_Chess960", "info string UCI_Chess960 must be true or false, not ''\n"},
@@ -392,6 +396,46 @@ TEST(Uci, MateScoresCountMoves) {
         EXPECT_EQ(out, "info depth 0 score cp 0\nbestmove 0000\n");
         out = uci.untilBestMove("position fen " + mateIn3 + "\ngo mate 3\n");
         EXPECT_NE(lastInfo(out).find(" score mate 3 "), std::string::npos) << out;
+        uci.program.send("quit\n");
+        EXPECT_EQ(uci.program.finish().exitCode, 0);
+    }
+}
+
+// UCI_ShowWDL: every scored info line carries the odds in per mille, which
+// sum to 1000 and favour the side the score favours; a mate is sure; off
+// again, the lines are as before.
+TEST(Uci, ShowWdlAddsTheOddsToEveryScore) {
+    static const std::regex scored(" score (cp (-?\\d+)|mate (-?\\d+))(?: lowerbound| upperbound)? wdl (\\d+) (\\d+) (\\d+) ");
+    for (const EngineProgram& engine : enginePrograms()) {
+        SCOPED_TRACE(engine.name);
+        ScratchDir dir;
+        UciSession uci(engine, dir.path);
+        for (const std::string& fen : {middlegame, mateIn1, matedIn1}) {
+            std::string out = uci.untilBestMove("setoption name UCI_ShowWDL value true\nposition fen " + fen +
+                                                "\ngo depth 6\n");
+            expectSearchAnswer(out);
+            for (const std::string& line : linesStarting(out, "info depth ")) {
+                if (line.find(" score ") == std::string::npos) continue;
+                std::smatch m;
+                ASSERT_TRUE(std::regex_search(line, m, scored)) << line;
+                int win = std::stoi(m[4]), draw = std::stoi(m[5]), loss = std::stoi(m[6]);
+                EXPECT_EQ(win + draw + loss, 1000) << line;
+                int score = m[2].matched ? std::stoi(m[2]) : std::stoi(m[3]) > 0 ? 30000 : -30000;
+                if (score > 50) {
+                    EXPECT_GT(win, loss) << line;
+                }
+                if (score < -50) {
+                    EXPECT_LT(win, loss) << line;
+                }
+                if (m[3].matched) {
+                    EXPECT_EQ(score > 0 ? win : loss, 1000) << line;
+                }
+            }
+        }
+        std::string out = uci.untilBestMove("position fen " + mateIn1 + " moves a1a8\ngo depth 3\n");
+        EXPECT_EQ(out, "info depth 0 score mate 0 wdl 0 0 1000\nbestmove 0000\n");
+        out = uci.untilBestMove("setoption name UCI_ShowWDL value false\nposition fen " + middlegame + "\ngo depth 4\n");
+        EXPECT_EQ(out.find(" wdl "), std::string::npos) << out;
         uci.program.send("quit\n");
         EXPECT_EQ(uci.program.finish().exitCode, 0);
     }

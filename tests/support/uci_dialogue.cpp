@@ -39,7 +39,7 @@ bool isCurrMoveLine(const std::string& line) {
 
 bool wellFormedInfo(const std::string& line) {
     static const std::regex info("info depth \\d+ seldepth \\d+(?: multipv [1-9]\\d*)? score (?:cp -?\\d+|mate -?\\d+)"
-                                 "(?: lowerbound| upperbound)? time \\d+ nodes \\d+ nps \\d+ hashfull \\d+"
+                                 "(?: lowerbound| upperbound)?(?: wdl \\d+ \\d+ \\d+)? time \\d+ nodes \\d+ nps \\d+ hashfull \\d+"
                                  "(?: pv " + moveWord + "(?: " + moveWord + ")*)?");
     return std::regex_match(line, info) || isCurrMoveLine(line);
 }
