@@ -15,6 +15,8 @@ int toolPgn2book(int argc, char** argv);
 int toolBookinfo(int argc, char** argv);
 int toolTables(int argc, char** argv);
 int toolTune(int argc, char** argv);
+int toolAnnotate(int argc, char** argv);
+int toolWdlfit(int argc, char** argv);
 
 // Prepares the engine's tables and the generated keys (never bookc.bin, so
 // that results do not depend on the directory; no book) and sets up the FEN,

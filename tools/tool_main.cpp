@@ -22,6 +22,8 @@ const ToolCommand commands[] = {
     {"bookinfo", toolBookinfo, "bookinfo BOOK [FEN]    check a book.bin and list book moves"},
     {"tables", toolTables, "tables                 checksums of the keys and attack tables"},
     {"tune", toolTune, "tune GAMES.pgn...      fit the evaluation's weights to game results"},
+    {"annotate", toolAnnotate, "annotate GAMES.pgn [-o OUT.pgn] [--ms N | --depth D] [--graph DIR]   review games"},
+    {"wdlfit", toolWdlfit, "wdlfit GAMES.pgn...    fit the win/draw/loss odds to game results"},
 };
 
 void printUsage() {
