@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -282,6 +283,7 @@ TEST_F(AnnotateE2E, InterruptionKeepsTheFinishedGames) {
                         "[Event \"third\"]\n\n1. c4 *\n\n";
     writeFile(dir.file("games.pgn"), games);
     writeFile(dir.file("out.pgn"), "older\n");
+    chmod(dir.file("out.pgn").c_str(), 0640);
     ProgramRun run;
     run.program = toolPrograms().front();
     run.args = {"annotate", "games.pgn", "-o", "out.pgn", "--ms", "1000"};
@@ -304,6 +306,9 @@ TEST_F(AnnotateE2E, InterruptionKeepsTheFinishedGames) {
     EXPECT_NE(r.out.find("interrupted: 2 copied unannotated"), std::string::npos) << r.out;
     std::string out = readFile(dir.file("out.pgn"));
     EXPECT_NE(out.find("1. e4 {[%eval "), std::string::npos) << out;
+    struct stat replaced;
+    ASSERT_EQ(stat(dir.file("out.pgn").c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 0777, 0640u);   // the mode of the file it replaced
     EXPECT_NE(out.find("[Event \"second\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 *\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[Event \"third\"]\n\n1. c4 *\n"), std::string::npos) << out;
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,6 +119,12 @@ bool openOutput(const std::string& name, Output& out) {
     out.name = name;
     out.temporary = name + ".XXXXXX";
     int fd = mkstemp(&out.temporary[0]);
+    // The temporary file is private; the result gets the mode of the file
+    // it replaces, or that of a new file.
+    struct stat existing;
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fd >= 0) fchmod(fd, stat(name.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask);
     out.file = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!out.file) {
         fprintf(stderr, "orvek-tool annotate: cannot create %s: %s\n", out.temporary.c_str(), strerror(errno));
