@@ -96,8 +96,8 @@ export class Engine {
   }
 }
 
-// An info line's fields: depth, multipv, score {cp|mate}, nodes, nps, time
-// and the pv's moves.
+// An info line's fields: depth, multipv, score {cp|mate}, wdl [W, D, L]
+// (UCI_ShowWDL), nodes, nps, time and the pv's moves.
 export function parseInfo(line) {
   const words = line.split(/\s+/);
   const info = { multipv: 1 };
@@ -109,6 +109,9 @@ export function parseInfo(line) {
       const kind = words[++i];
       info.score = { [kind]: +words[++i] };
       if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.bound = words[++i];
+    } else if (w === 'wdl') {
+      info.wdl = [+words[i + 1], +words[i + 2], +words[i + 3]];
+      i += 3;
     } else if (w === 'pv') {
       info.pv = words.slice(i + 1);
       break;

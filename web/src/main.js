@@ -10,6 +10,7 @@ import './style.css';
 import { Engine, parseInfo } from './engine.js';
 import { formatScore, pvToSan, resultOf, whiteScore } from './chessinfo.js';
 import { clockText, haltClock, newClock, pressClock, startClockOf, timeLeft } from './clock.js';
+import { annotatedPgn, drawGraph, evalText, reviewGame, summaryText } from './review.js';
 
 const engineUrl = new URL('engine/orvek.js', document.baseURI).href;
 const $ = (id) => document.getElementById(id);
@@ -25,6 +26,9 @@ const state = {
   clock: null,           // {w, b, increment, running, since} in milliseconds
   loadMs: null,
   engineMoves: [],       // [{fen, move, legal}] for checks
+  pastedTags: null,      // the tags of a pasted PGN
+  reviewing: null,       // {stopped} while a review runs
+  review: null,          // the finished review of the game as it stands: {data, key, fens, ply, showCursor}
 };
 
 const engine = new Engine(engineUrl);
@@ -64,6 +68,7 @@ function humanMayMove() {
 }
 
 function refreshBoard() {
+  if (state.review && state.review.key !== gameKey()) clearReview();
   const game = state.game;
   const last = game.history({ verbose: true }).at(-1);
   const turn = game.turn() === 'w' ? 'white' : 'black';
@@ -77,6 +82,7 @@ function refreshBoard() {
       color: movable ? (state.mode === 'analysis' ? 'both' : turn) : undefined,
       dests: movable ? legalDests(game) : new Map(),
     },
+    drawable: { autoShapes: [] },
   });
   refreshMoveList();
   refreshIo();
@@ -98,6 +104,8 @@ function refreshMoveList() {
   list.scrollTop = list.scrollHeight;
 }
 
+// A row of the move list; with a review, each move carries its mark and
+// goes to its position when clicked.
 function addMoveRow(list, number, white, black) {
   const row = document.createElement('div');
   row.className = 'move-row';
@@ -107,6 +115,19 @@ function addMoveRow(list, number, white, black) {
     row.appendChild(cell);
   }
   list.appendChild(row);
+  if (!state.review) return;
+  const cells = [...row.children].slice(1).filter((c) => c.textContent && c.textContent !== '…');
+  for (const cell of cells) {
+    const ply = list.querySelectorAll('.reviewed').length + 1;
+    const move = state.review.data.moves[ply - 1];
+    cell.classList.add('reviewed');
+    cell.dataset.ply = ply;
+    if (move.mark) {
+      cell.textContent += move.mark;
+      cell.dataset.mark = move.mark;
+    }
+    cell.onclick = () => selectPly(ply);
+  }
 }
 
 function refreshIo() {
@@ -116,9 +137,11 @@ function refreshIo() {
 
 function pgnText() {
   const game = state.game;
-  game.setHeader('Event', state.mode === 'analysis' ? 'Analysis' : 'Game against Orvek');
-  game.setHeader('White', state.mode === 'play' && state.human === 'b' ? 'Orvek' : 'Player');
-  game.setHeader('Black', state.mode === 'play' && state.human === 'w' ? 'Orvek' : 'Player');
+  // A pasted game keeps its own event and players.
+  const pasted = state.pastedTags || {};
+  game.setHeader('Event', pasted.Event || (state.mode === 'analysis' ? 'Analysis' : 'Game against Orvek'));
+  game.setHeader('White', pasted.White || (state.mode === 'play' && state.human === 'b' ? 'Orvek' : 'Player'));
+  game.setHeader('Black', pasted.Black || (state.mode === 'play' && state.human === 'w' ? 'Orvek' : 'Player'));
   game.setHeader('Result', state.result ? state.result.code : '*');
   return game.pgn();
 }
@@ -300,6 +323,141 @@ function showEvaluation(score) {
   $('eval-text').textContent = formatScore(score);
 }
 
+
+// ---- Review ----
+
+function gameKey() {
+  return `${state.startFen} ${state.game.history().join(' ')}`;
+}
+
+function clearReview() {
+  state.review = null;
+  $('review-graph').hidden = true;
+  $('review-graph').textContent = '';
+  $('review-download').hidden = true;
+  $('review-summary').textContent = '';
+}
+
+function gameTags() {
+  pgnText();   // sets the page's tags
+  const tags = state.game.getHeaders ? state.game.getHeaders() : state.game.header();
+  const { Event, Site, Date, Round, White, Black } = tags;
+  return Object.fromEntries(Object.entries({ Event, Site, Date, Round, White, Black }).filter(([, v]) => v));
+}
+
+// Searches every position of the game in the engine's worker, then shows
+// the graph, the marks and the download.
+async function startReview() {
+  const moves = state.game.history();
+  if (moves.length === 0 || state.reviewing) {
+    if (!moves.length) setStatus('There is no move to review yet');
+    return;
+  }
+  stopSearch();
+  stopClock();
+  clearReview();
+  $('thinking').textContent = '';
+  const reviewing = { stopped: false };
+  state.reviewing = reviewing;
+  const progress = $('review-progress');
+  progress.hidden = false;
+  progress.value = 0;
+  progress.max = moves.length + 1;
+  $('review-stop').hidden = false;
+  $('review-start').disabled = true;
+  $('game-controls').disabled = true;
+  setStatus('Reviewing the game…');
+  engine.send('setoption name UCI_LimitStrength value false');
+  for (const option of searchOption('full')) engine.send(option);
+  engine.send('setoption name MultiPV value 1');
+  engine.send('setoption name UCI_ShowWDL value true');
+  const key = gameKey();
+  const data = await reviewGame(engine, state.startFen, moves, {
+    ms: +$('review-time').value,
+    isStopped: () => reviewing.stopped,
+    onProgress: (done, total) => {
+      progress.value = done;
+      setStatus(`Reviewing the game: position ${done} of ${total}`);
+    },
+  });
+  engine.send('setoption name UCI_ShowWDL value false');
+  state.reviewing = null;
+  progress.hidden = true;
+  $('review-stop').hidden = true;
+  $('review-start').disabled = false;
+  $('game-controls').disabled = false;
+  if (!data || key !== gameKey()) {
+    afterMoveStart();
+    if (!state.result) setStatus('Review stopped');
+    return;
+  }
+  showReview(data, key);
+}
+
+function showReview(data, key) {
+  const fens = [data.startFen];
+  const replay = new Chess(data.startFen);
+  for (const san of state.game.history()) {
+    replay.move(san);
+    fens.push(replay.fen());
+  }
+  state.review = { data, key, fens, ply: fens.length - 1 };
+  const tags = gameTags();
+  const summary = summaryText(data, { w: tags.White, b: tags.Black });
+  $('review-summary').textContent = summary;
+  const result = state.result ? state.result.code : '*';
+  const pgn = annotatedPgn(data, tags, result);
+  const link = $('review-download');
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(new Blob([pgn], { type: 'application/x-chess-pgn' }));
+  link.hidden = false;
+  state.review.pgn = pgn;
+  const graph = $('review-graph');
+  graph.hidden = false;
+  state.review.showCursor = drawGraph(graph, data, selectPly);
+  refreshMoveList();
+  selectPly(fens.length - 1);
+  setStatus(`Review done. ${summary}`);
+}
+
+// The position after `ply` moves of the reviewed game; a marked move shows
+// the engine's better move as an arrow.
+function selectPly(ply) {
+  const review = state.review;
+  if (!review) return;
+  review.ply = ply;
+  const game = new Chess(review.fens[ply]);
+  const move = ply > 0 ? review.data.moves[ply - 1] : null;
+  const history = new Chess(review.fens[Math.max(0, ply - 1)]);
+  const played = move ? history.move(move.san) : null;
+  const better = move && move.mark ? move.better.best : null;
+  const arrows = better ? [{ orig: better.slice(0, 2), dest: better.slice(2, 4), brush: 'green' }] : [];
+  if (ply === review.fens.length - 1) {
+    // The game as it stands: moves may go on from here.
+    refreshBoard();
+    board.set({ drawable: { autoShapes: arrows } });
+  } else {
+    board.set({
+      fen: review.fens[ply],
+      turnColor: game.turn() === 'w' ? 'white' : 'black',
+      check: game.inCheck() ? (game.turn() === 'w' ? 'white' : 'black') : false,
+      lastMove: played ? [played.from, played.to] : undefined,
+      movable: { color: undefined, dests: new Map() },
+      drawable: { autoShapes: arrows },
+    });
+  }
+  review.showCursor(ply);
+  for (const cell of document.querySelectorAll('#moves .reviewed'))
+    cell.classList.toggle('selected', +cell.dataset.ply === ply);
+  const position = review.data.positions[ply];
+  $('eval-fill').style.height = `${Math.round(position.expected * 100)}%`;
+  $('eval-text').textContent = evalText(position.score);
+  if (move) {
+    const line = move.mark ? `; better ${pvToSan(move.fen, [move.better.best], 1)}` : '';
+    setStatus(`${move.san}${move.mark} ${evalText(position.score)}${line}`);
+  }
+}
+
 // ---- Clocks ----
 
 function timeSetting() {
@@ -355,6 +513,7 @@ function newGame(human) {
   state.mode = 'play';
   $('analysis').checked = false;
   state.human = human;
+  state.pastedTags = null;
   state.result = null;
   state.engineMoves = [];
   state.game = new Chess();
@@ -405,8 +564,9 @@ function setAnalysis(on) {
   afterMoveStart();
 }
 
-function loadGame(game, what) {
+function loadGame(game, what, tags = null) {
   stopSearch();
+  state.pastedTags = tags;
   const first = new Chess();
   first.loadPgn(game.pgn());
   while (first.undo());
@@ -443,7 +603,7 @@ function loadPgn() {
     setStatus(`That PGN cannot be read: ${error.message}`);
     return;
   }
-  loadGame(game, 'Game');
+  loadGame(game, 'Game', game.getHeaders ? game.getHeaders() : game.header());
 }
 
 async function copyText(id, what) {
@@ -483,6 +643,8 @@ function wireControls() {
   $('pgn-copy').onclick = () => copyText('pgn', 'PGN');
   $('fen-load').onclick = loadFen;
   $('pgn-load').onclick = loadPgn;
+  $('review-start').onclick = startReview;
+  $('review-stop').onclick = () => state.reviewing && (state.reviewing.stopped = true);
 }
 
 async function start() {
@@ -509,5 +671,5 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http'))
 
 // For the browser tests and for the curious: the page's state and engine,
 // and the engine's class to start another one beside it.
-window.orvek = { state, engine, board, Engine, engineUrl, parseInfo };
+window.orvek = { state, engine, board, Engine, engineUrl, parseInfo, selectPly };
 start();
