@@ -7,8 +7,9 @@
 #include "board/position.h"
 #include "search/scores.h"
 
-// Fitted by "orvek-tool wdlfit" (see tools/wdl/README.md).
-const WdlModel wdlModel = {102.7, 129.1, 74.9, 254.3};
+// Fitted by "orvek-tool wdlfit --depth 4 --every 2" to the games of
+// tools/wdl/ (doc/review.md, "The odds").
+const WdlModel wdlModel = {113.7, 23.6, 85.1, 105.8};
 
 namespace {
 
