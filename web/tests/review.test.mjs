@@ -3,7 +3,8 @@
 // graph is drawn under the board, a click on it moves the board, the move
 // list carries the marks and the board the better move's arrow, and the
 // annotated PGN of "Download PGN" reads back with an evaluation per move.
-// A second review is stopped.
+// A second review is stopped. Last, a game played against the engine is
+// reviewed and then goes on.
 //   node review.test.mjs WEB_DIR SCREENSHOT_DIR
 import { mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -85,8 +86,36 @@ async function main() {
     await page.click('#review-stop');
     await page.waitForFunction(() => document.getElementById('status').textContent === 'Review stopped', { timeout: 10000 });
     check(await page.$eval('#review-graph', (g) => g.hidden), 'no graph after a stopped review');
+
+    // The game just played: two moves against the engine at its lowest
+    // level, reviewed; then the game goes on and the review is gone.
+    await page.evaluate(() => {
+      const level = document.getElementById('level');
+      level.value = level.options[0].value;
+      document.getElementById('time').value = 'move:250';
+      document.getElementById('new-white').click();
+    });
+    const ourTurn = (plies) => page.waitForFunction((n) => {
+      const s = window.orvek.state;
+      return s.game.history().length === n && s.game.turn() === s.human && !s.search;
+    }, { timeout: 20000 }, plies);
+    for (const [ply, from, to] of [[0, 'e2', 'e4'], [2, 'd2', 'd4'], [4, 'g1', 'f3']]) {
+      await ourTurn(ply);
+      if (ply === 4) {
+        await page.click('#review-start');
+        await page.waitForSelector('#review-graph svg', { visible: true, timeout: 30000 });
+        const reviewed = await page.$$eval('#moves .reviewed', (c) => c.length);
+        check(reviewed === 4, `the four moves played are reviewed, not ${reviewed}`);
+      }
+      await page.evaluate((f, t) => {
+        window.orvek.board.selectSquare(f);
+        window.orvek.board.selectSquare(t);
+      }, from, to);
+    }
+    await ourTurn(6);
+    check(await page.$eval('#review-graph', (g) => g.hidden), 'a move made after the review takes it away');
     check(errors.length === 0, `no page errors: ${errors.join('; ')}`);
-    console.log('review: graph drawn, clicks move the board, marks shown, download reads back, stop works');
+    console.log('review: graph drawn, clicks move the board, marks shown, download reads back, stop works, a played game reviewed');
   } finally {
     await close();
   }
