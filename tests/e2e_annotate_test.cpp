@@ -82,7 +82,7 @@ bool playSan(const std::string& san, int ply, int side, MoveEntry& entry) {
 // main line and variations legal, one well-formed [%eval] per move when
 // the game is annotated. The problems found, one per line.
 std::string problemsOf(const std::string& text, int* games, int* annotated) {
-    static const std::regex eval("\\[%eval (#-?[0-9]+|-?[0-9]+\\.[0-9][0-9])\\]");
+    static const std::regex eval("\\[%eval\\s(#-?[0-9]+|-?[0-9]+\\.[0-9][0-9])\\]");
     std::string problems;
     PgnParser parser{text};
     *games = *annotated = 0;
@@ -235,8 +235,11 @@ TEST_F(AnnotateE2E, HostilePgnIsReportedByLineAndNothingIsLost) {
     for (const std::string& game : {illegal, unreadable, brokenTag, unknownResult, tooLong})
         EXPECT_NE(out.find(game), std::string::npos) << game.substr(0, 40);
     // Annotated, with what the players wrote.
-    const char* const kept[] = {"[White \"Jürgen Çelik\"]", "[Black \"Łukasz Øberg\"]", "{Schöne Eröffnung}",
-                                "e5 {[%eval ", "$1", "(2. Bc4 Nf6)", "[Event \"?\"]", "2... Ng8 {[%eval 0.00]}",
+    // The players' NAGs first, their comment with the evaluation, their
+    // variations after it: the order strict readers (chess.js) take.
+    const char* const kept[] = {"[White \"Jürgen Çelik\"]", "[Black \"Łukasz Øberg\"]", "1. e4 {[%eval ",
+                                " Schöne Eröffnung} 1... e5 $1 {[%eval ", "]} (2. Bc4 Nf6) 2... Nc6",
+                                "[Event \"?\"]", "2... Ng8 {[%eval 0.00]}",
                                 "120... Ng8 {[%eval 0.00]} 1/2-1/2"};
     for (const char* part : kept) EXPECT_NE(flat(out).find(part), std::string::npos) << part << "\n" << out.substr(0, 3000);
     EXPECT_EQ(out.find('\r'), std::string::npos);

@@ -1,6 +1,7 @@
 // The annotated game as PGN: the players' tags, moves, comments and
 // variations as they were, with an [%eval] comment after every move, the
 // marks of the mistakes and the engine's better line after them.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,23 +50,80 @@ std::string tagSection(const PgnGame& game) {
     return text;
 }
 
-// The players' notes without the evaluations of an earlier review, which
-// this one replaces.
-std::string withoutEvals(std::string notes) {
-    size_t at;
-    while ((at = notes.find("[%eval")) != std::string::npos) {
-        size_t end = notes.find(']', at);
-        notes.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+// What the players wrote after a move, sorted the way strict readers
+// (chess.js) take it: the NAGs, one comment, the variations.
+struct Notes {
+    std::vector<std::string> nags, variations;
+    std::string comment;
+};
+
+// The end of the variation that opens at text[from], nested ones and
+// comments inside.
+size_t variationEnd(const std::string& text, size_t from) {
+    int depth = 0;
+    for (size_t i = from; i < text.size(); i++) {
+        if (text[i] == '{') {
+            i = text.find('}', i);
+            if (i == std::string::npos) break;
+        } else if (text[i] == '(') {
+            depth++;
+        } else if (text[i] == ')' && --depth == 0) {
+            return i + 1;
+        }
     }
-    for (const char* empty : {"{ }", "{}"})
-        while ((at = notes.find(empty)) != std::string::npos) notes.erase(at, std::string(empty).size());
-    size_t first = notes.find_first_not_of(' ');
-    return first == std::string::npos ? "" : notes.substr(first);
+    return text.size();
+}
+
+// The comments' text joined, without the evaluations of an earlier review,
+// which this one replaces.
+Notes sortedNotes(const std::string& notes) {
+    Notes sorted;
+    for (size_t i = 0; i < notes.size();) {
+        size_t end = i + 1;
+        if (notes[i] == '{') {
+            end = notes.find('}', i);
+            end = end == std::string::npos ? notes.size() : end + 1;
+            std::string text = notes.substr(i + 1, end - i - 2);
+            size_t at;
+            while ((at = text.find("[%eval")) != std::string::npos) {
+                size_t close = text.find(']', at);
+                text.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+            }
+            size_t first = text.find_first_not_of(" \n"), last = text.find_last_not_of(" \n");
+            if (first != std::string::npos)
+                sorted.comment += (sorted.comment.empty() ? "" : " ") + text.substr(first, last + 1 - first);
+        } else if (notes[i] == '(') {
+            end = variationEnd(notes, i);
+            sorted.variations.push_back(notes.substr(i, end - i));
+        } else if (notes[i] == '$') {
+            while (end < notes.size() && isdigit((unsigned char)notes[end])) end++;
+            sorted.nags.push_back(notes.substr(i, end - i));
+        }
+        i = end;
+    }
+    return sorted;
+}
+
+// One comment of our text and the players': "{ours theirs}".
+std::string comment(const std::string& ours, const std::string& theirs) {
+    return "{" + ours + (ours.empty() || theirs.empty() ? "" : " ") + theirs + "}";
+}
+
+// Words of a text that may break at a space (a comment or a variation),
+// but not inside an [%eval] command, which some readers want on one line.
+void addWords(std::vector<std::string>& words, const std::string& text) {
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find(' ', at);
+        size_t open = text.find('[', at);
+        if (open < end) end = text.find(' ', text.find(']', open));
+        if (end == std::string::npos) end = text.size();
+        words.push_back(text.substr(at, end - at));
+    }
 }
 
 std::string moveNumber(int number, int side) { return std::to_string(number) + (side == White ? "." : "..."); }
 
-std::string evalComment(const PositionReview& p) { return "{[%eval " + evalText(p) + "]}"; }
+std::string evalTag(const PositionReview& p) { return "[%eval " + evalText(p) + "]"; }
 
 // The evaluation after the engine's move from `before`, where `side` is to
 // move: the same score, a mate of that side one move nearer.
@@ -86,7 +144,7 @@ std::string betterLine(const PositionReview& before, int number, int side) {
         if (i == 0 || side == White) text += (i ? " " : "") + moveNumber(number, side) + " ";
         else text += " ";
         text += before.lineSan[i];
-        if (i == 0) text += " " + evalComment(afterBest(before, side));
+        if (i == 0) text += " {" + evalTag(afterBest(before, side)) + "}";
         if (side == Black) number++;
         side ^= 1;
     }
@@ -137,27 +195,23 @@ std::string reviewSummary(const PgnGame& game, const GameReview& review) {
 
 std::string annotatedGame(const PgnGame& game, const GameReview& review, const std::string& engineNote) {
     std::vector<std::string> words;
-    std::string summary = engineNote + ". " + reviewSummary(game, review);
+    std::string summary = engineNote + ". " + reviewSummary(game, review) + ".";
     for (char& c : summary)
         if (c == '}') c = ')';
-    words.push_back("{" + summary + "}");
-    words.push_back(withoutEvals(game.intro));
+    Notes intro = sortedNotes(game.intro);
+    addWords(words, comment(summary, intro.comment));
+    for (const std::string& variation : intro.variations) words.push_back(variation);
     int number = review.firstMoveNumber, side = review.firstSide;
     for (size_t i = 0; i < review.moves.size(); i++) {
         const MoveReview& m = review.moves[i];
+        Notes notes = sortedNotes(game.notes[i]);
         words.push_back(moveNumber(number, side));
         words.push_back(m.san + markText[m.mark]);
-        words.push_back(evalComment(review.positions[i + 1]));
-        words.push_back(withoutEvals(game.notes[i]));
-        if (m.mark != NoMark) {
-            // A long line may break at any space, inside its comment too.
-            std::string line = betterLine(review.positions[i], number, side);
-            for (size_t at = 0, end; at < line.size(); at = end + 1) {
-                end = line.find(' ', at);
-                if (end == std::string::npos) end = line.size();
-                words.push_back(line.substr(at, end - at));
-            }
-        }
+        for (const std::string& nag : notes.nags) words.push_back(nag);
+        addWords(words, comment(evalTag(review.positions[i + 1]), notes.comment));
+        for (const std::string& variation : notes.variations) words.push_back(variation);
+        // A long line may break at any space, inside its comment too.
+        if (m.mark != NoMark) addWords(words, betterLine(review.positions[i], number, side));
         if (side == Black) number++;
         side ^= 1;
     }
