@@ -406,7 +406,8 @@ function showReview(data, key) {
   const summary = summaryText(data, { w: tags.White, b: tags.Black });
   $('review-summary').textContent = summary;
   const result = state.result ? state.result.code : '*';
-  const pgn = annotatedPgn(data, tags, result);
+  const comments = new Map((state.game.getComments ? state.game.getComments() : []).map((c) => [c.fen, c.comment]));
+  const pgn = annotatedPgn(data, tags, result, comments);
   const link = $('review-download');
   if (link.href) URL.revokeObjectURL(link.href);
   link.href = URL.createObjectURL(new Blob([pgn], { type: 'application/x-chess-pgn' }));

@@ -90,7 +90,8 @@ function judge(ply, uci, before, after) {
   const loss = engineMove ? 0 : Math.max(0, own(before.expected) - own(after.expected));
   const cpLoss = engineMove ? 0 : Math.max(0, cappedCp(before.score, color) - cappedCp(after.score, color));
   const found = markThresholds.find(([, least]) => loss >= least);
-  return { san: ply.move.san, color, fen: ply.fen, loss, cpLoss, mark: found ? found[0] : '', better: before };
+  return { san: ply.move.san, color, fen: ply.fen, after: ply.move.after, loss, cpLoss, mark: found ? found[0] : '',
+    better: before };
 }
 
 function sideSummary(judged, color) {
@@ -161,9 +162,23 @@ function wrap(words) {
   return [...lines, line].join('\n');
 }
 
+// A player's comment as it goes into the review: without the evaluations
+// of an earlier review, which this one replaces; '' when nothing is left.
+function playerComment(text) {
+  return (text || '').replace(/\[%eval[^\]]*\]/g, '').replace(/}/g, ')').trim();
+}
+
+// One comment of ours and the player's: strict readers (chess.js) take
+// one comment after a move.
+function comment(ours, theirs) {
+  return `{${[ours, theirs].filter((t) => t).join(' ')}}`;
+}
+
 // The annotated game as PGN: the tags given, an [%eval] after every move,
-// the marks, the better line after a marked move, the summary first.
-export function annotatedPgn(review, tags, result) {
+// the marks, the better line after a marked move, the summary first. The
+// players' comments (a map from the position after a move, as FEN, to the
+// comment) are kept after the evaluation.
+export function annotatedPgn(review, tags, result, comments = new Map()) {
   const setUp = review.startFen !== new Chess().fen();
   const all = { Event: '?', Site: '?', Date: '????.??.??', Round: '?', White: '?', Black: '?', ...tags, Result: result };
   if (setUp) Object.assign(all, { SetUp: '1', FEN: review.startFen });
@@ -171,18 +186,21 @@ export function annotatedPgn(review, tags, result) {
   const quote = (v) => String(v).replace(/\\/g, '\\\\').replace(/"/g, '\\"');
   const head = Object.entries(all).map(([k, v]) => `[${k} "${quote(v)}"]`).join('\n');
   const names = { w: tags.White, b: tags.Black };
-  const words = [`{Orvek 2.2.2 review. ${summaryText(review, names).replace(/}/g, ')')}}`];
+  const summary = `Orvek 2.2.2 review. ${summaryText(review, names).replace(/}/g, ')')}.`;
+  const words = comment(summary, playerComment(comments.get(review.startFen))).split(' ');
   const game = new Chess(review.startFen);
   for (const [i, m] of review.moves.entries()) {
     const number = game.moveNumber();
     words.push(m.color === 'w' ? `${number}.` : `${number}...`);
     words.push(m.san + m.mark);
-    words.push(`{[%eval ${evalText(review.positions[i + 1].score)}]}`);
+    const evalTag = `[%eval ${evalText(review.positions[i + 1].score)}]`;
+    words.push(...comment(evalTag.replace(' ', '\u00a0'), playerComment(comments.get(m.after))).split(' '));
     if (m.mark) words.push(...betterLine(m.fen, m.better, m.color).split(' '));
     game.move(m.san);
   }
   words.push(result);
-  return `${head}\n\n${wrap(words)}\n`;
+  // The [%eval] command stays on one line (held by a no-break space until now).
+  return `${head}\n\n${wrap(words).replace(/\u00a0/g, ' ')}\n`;
 }
 
 // ---- The graph ----

@@ -14,7 +14,7 @@ const require = createRequire(import.meta.url);
 const { Chess } = require('chess.js');
 
 const game = '[Event "Review test"]\n[White "Anna"]\n[Black "Zoë"]\n[Result "0-1"]\n\n' +
-  '1. e4 d5 2. Qg4 Bxg4 3. Nf3 Bxf3 0-1\n';
+  '1. e4 {a sound start} d5 2. Qg4 Bxg4 3. Nf3 Bxf3 0-1\n';
 
 async function main() {
   const [webDir, shotDir] = process.argv.slice(2);
@@ -79,6 +79,7 @@ async function main() {
     check((pgn.match(/\[%eval (#-?\d+|-?\d+\.\d\d)\]/g) || []).length >= 7, `an evaluation per move and one per line: ${pgn}`);
     check(/2\. Qg4\?\? \{\[%eval -\d+\.\d\d\]\} \(2\. /.test(pgn.replace(/\n/g, ' ')), `the blunder and its better line: ${pgn}`);
     check(pgn.includes('[White "Anna"]') && pgn.includes('[Black "Zoë"]'), `the players' tags: ${pgn}`);
+    check(/1\. e4 \{\[%eval -?\d+\.\d\d\] a sound start\}/.test(pgn.replace(/\n/g, ' ')), `the player's comment kept: ${pgn}`);
 
     // A second review, stopped: the page says so and keeps working.
     await page.click('#review-start');
