@@ -342,7 +342,7 @@ function gameTags() {
   pgnText();   // sets the page's tags
   const tags = state.game.getHeaders ? state.game.getHeaders() : state.game.header();
   const { Event, Site, Date, Round, White, Black } = tags;
-  return Object.fromEntries(Object.entries({ Event, Site, Date, Round, White, Black }).filter(([, v]) => v));
+  return Object.fromEntries(Object.entries({ Event, Site, Date, Round, White, Black }).filter(([, v]) => v && v !== '?'));
 }
 
 // Searches every position of the game in the engine's worker, then shows
@@ -604,7 +604,9 @@ function loadPgn() {
     setStatus(`That PGN cannot be read: ${error.message}`);
     return;
   }
-  loadGame(game, 'Game', game.getHeaders ? game.getHeaders() : game.header());
+  // chess.js fills the tags a PGN leaves out with "?": those are no names.
+  const tags = Object.entries(game.getHeaders ? game.getHeaders() : game.header()).filter(([, v]) => v && v !== '?');
+  loadGame(game, 'Game', Object.fromEntries(tags));
 }
 
 async function copyText(id, what) {
