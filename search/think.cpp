@@ -198,7 +198,6 @@ void clearSearchState() {
     root_alpha = root_beta = root_score = prev_root_score = 0;
     iterationDepth = 0;
     searchStats = SearchStats{};
-    clearFullSearch();
 }
 
 bool fullSearchChosen() { return thinkLimits.profile == FullSearch && thinkLimits.multiPv <= 1; }

@@ -23,6 +23,7 @@ TranspositionTable transpositionTable;
 namespace {
 
 const uint32_t sweepPerClear = 4;
+uint32_t clears = 0;
 
 inline uint64_t indexBits() { return (uint32_t)transpositionTable.indexMask; }
 
@@ -121,6 +122,7 @@ bool createTable(int sizeMb) {
         freeTableMemory(white);
         return false;
     }
+    clears++;
     transpositionTable.whiteTable = white;
     transpositionTable.blackTable = black;
     transpositionTable.entryCount = count;
@@ -134,7 +136,10 @@ bool createTable(int sizeMb) {
     return true;
 }
 
+uint32_t tableClearCount() { return clears; }
+
 void clearTable() {
+    clears++;
     if (!tableReady()) return;
     TranspositionTable& t = transpositionTable;
     t.generation = t.generation % (uint32_t)t.indexMask + 1;

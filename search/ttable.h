@@ -45,6 +45,9 @@ bool createTable(int sizeMb);
 // Takes the table to a new generation and zeroes a few slots outright, so
 // that no stale entry is left when a generation number comes round again.
 void clearTable();
+// How often the table was made or cleared: what a search learns beside the
+// table (the full search's histories) is forgotten when this moves.
+uint32_t tableClearCount();
 void destroyTable();
 // A search that keeps what earlier ones stored: from now on their entries
 // give way to any store, whatever their depth, but are still probed until

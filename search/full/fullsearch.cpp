@@ -21,8 +21,8 @@
 namespace {
 
 // Margins in centipawns of the evaluation's scale.
-const int reverseFutilityMargin = 80;   // per ply of depth
-const int reverseFutilityDepth = 8;
+const int reverseFutilityMargin = 150;  // per ply of depth (80 up to depth 8 lost games)
+const int reverseFutilityDepth = 6;
 const int futilityBase = 100, futilityPerPly = 120, futilityDepth = 8;
 const int quietExchangeMargin = 25;     // times the square of the reduced depth
 const int captureExchangeMargin = 90;   // per ply of depth

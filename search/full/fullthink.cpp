@@ -6,7 +6,6 @@
 #include "search/full/fullthink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -21,13 +20,14 @@
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 
 namespace {
 
-// Each search thread's worker, made on its first full search; the histories
-// last from one search to the next.
+// Each search thread's worker, made on its first full search. Its histories
+// are, like the table, what the game's searches have learned: they last from
+// one search to the next and are forgotten when the table is cleared.
 thread_local std::unique_ptr<SearchWorker> threadWorker;
-std::atomic<uint32_t> clearings{0};
 
 SearchWorker& workerOfThisThread(int index, int side) {
     if (!threadWorker) {
@@ -35,7 +35,7 @@ SearchWorker& workerOfThisThread(int index, int side) {
         clearWorker(*threadWorker);
     }
     SearchWorker& w = *threadWorker;
-    uint32_t wanted = clearings.load(std::memory_order_relaxed);
+    uint32_t wanted = tableClearCount();
     if (w.clearedAt != wanted) {
         clearWorker(w);
         w.clearedAt = wanted;
@@ -168,8 +168,6 @@ bool enoughTime(TimeRule& rule, int score, int changes, int depth) {
 }
 
 }  // namespace
-
-void clearFullSearch() { clearings.fetch_add(1, std::memory_order_relaxed); }
 
 void fullDeepen(int side) {
     SearchWorker& w = workerOfThisThread(0, side);

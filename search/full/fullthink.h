@@ -11,5 +11,3 @@ void fullDeepen(int side);
 // A helper thread's iterations, on staggered depths, until it is called
 // back; it prints nothing and leaves its results in the table.
 void fullHelperSearch(int side, int index);
-// Every worker forgets its histories before its next search (a new game).
-void clearFullSearch();

@@ -50,7 +50,7 @@ struct SearchWorker {
     Move pv[maxSearchPly + 1][maxSearchPly + 1];  // pv[ply]: the best line from ply on
     int pvLength[maxSearchPly + 1];
 
-    uint32_t clearedAt;   // the forgetting (clearFullSearch) this worker last followed
+    uint32_t clearedAt;   // the table clear (tableClearCount) this worker last followed
     int pollCountdown;    // nodes until the next look at the clock and the input
 
     explicit SearchWorker(Position& thePosition) : index(0), pos(thePosition), clearedAt(0) {}
