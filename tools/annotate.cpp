@@ -58,14 +58,6 @@ int usage() {
     return 2;
 }
 
-bool readNumber(const char* text, int low, int high, int* value) {
-    char* end;
-    long v = strtol(text, &end, 10);
-    if (end == text || *end || v < low || v > high) return false;
-    *value = (int)v;
-    return true;
-}
-
 // "--search" is the tool's "-search", which the dispatcher takes out.
 bool parseSettings(int argc, char** argv, AnnotateSettings& s) {
     for (int i = 0; i < argc; i++) {

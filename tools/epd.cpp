@@ -72,14 +72,6 @@ int usage() {
     return 2;
 }
 
-bool readNumber(const char* text, int low, int high, int* value) {
-    char* end;
-    long v = strtol(text, &end, 10);
-    if (end == text || *end || v < low || v > high) return false;
-    *value = (int)v;
-    return true;
-}
-
 // False after printing why.
 bool parseSettings(int argc, char** argv, EpdSettings& s) {
     for (int i = 0; i < argc; i++) {

@@ -41,3 +41,6 @@ int takeSearchOption(int argc, char** argv);
 
 // A FEN may come as one argument or spread over several: joins them with spaces.
 std::string joinArguments(int argc, char** argv);
+// A whole decimal number from low to high (the options' values); false for
+// anything else, trailing characters included.
+bool readNumber(const char* text, int low, int high, int* value);

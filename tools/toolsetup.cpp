@@ -1,5 +1,6 @@
 // Common preparation of the developer tool's commands.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
@@ -27,6 +28,14 @@ bool toolSetup(const char* fen) {
     if (loadFen(fen, error)) return true;
     fprintf(stderr, "orvek-tool: %s\n", error);
     return false;
+}
+
+bool readNumber(const char* text, int low, int high, int* value) {
+    char* end;
+    long v = strtol(text, &end, 10);
+    if (end == text || *end || v < low || v > high) return false;
+    *value = (int)v;
+    return true;
 }
 
 std::string joinArguments(int argc, char** argv) {
