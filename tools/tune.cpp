@@ -254,10 +254,7 @@ bool replayGames(const std::vector<const char*>& files, GameCounts& counts, Visi
                     counts.cut++;
                     break;
                 }
-                makeMove(1, entry, side);
-                // The move just played is the only one that can leave an en-passant square.
-                position.epSquareWhite[1] = side == White ? position.epSquareWhite[2] : -1;
-                position.epSquareBlack[1] = side == Black ? position.epSquareBlack[2] : -1;
+                playGameMove(entry, side);
                 side ^= 1;
             }
         }
