@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "search/multipv.h"
 #include "search/mateline.h"
+#include "search/scores.h"
 #include "search/pvline.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const int mateBound = 29900;   // root scores from here on are mates
 // A new best move within an iteration, or the root move under way, is
 // shown at most this often; the ends of iterations and the fail-high and
 // fail-low lines always are.
