@@ -326,6 +326,33 @@ TEST(Weights, TunerFitsTheGamesAndWritesSourceThatCompiles) {
     EXPECT_EQ(source.find("    15,   // rookOpen\n"), std::string::npos);
 }
 
+// Labelled by the full search, the positions are fitted to what the search
+// makes of them: the static score foretells that far better than the end of
+// the game, a share of 0 is the results' fit again, and the fit repeats.
+TEST(Weights, TunerFitsTheSearchScoresOfThePositions) {
+    ScratchDir dir;
+    auto tune = [&](std::vector<std::string> extra, const char* out) {
+        std::vector<std::string> args = {"tune", "-search", "full", "-out", out, "-iterations", "20",
+                                         "-coverage", "20", "-holdout", "20", "-seed", "5"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(fixtureGames);
+        ProgramResult r = runTool(ORVEK_TOOL_PATH, args, dir.path);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    };
+    ProgramResult results = tune({}, "results.cpp");
+    ProgramResult labelled = tune({"-label-depth", "3"}, "labelled.cpp");
+    ProgramResult blendNone = tune({"-label-depth", "3", "-label-share", "0"}, "none.cpp");
+    const char* before = "training error ([0-9.]+) -> ";
+    EXPECT_GT(number(labelled.out, before), 0);
+    EXPECT_LT(number(labelled.out, before), number(results.out, before) / 2) << labelled.out << results.out;
+    EXPECT_EQ(number(blendNone.out, before), number(results.out, before));
+    EXPECT_NE(readFile(dir.file("labelled.cpp")).find("to depth-3 search scores (100%) and the results of 40 games"),
+              std::string::npos);
+    ProgramResult again = tune({"-label-depth", "3"}, "again.cpp");
+    EXPECT_EQ(readFile(dir.file("again.cpp")), readFile(dir.file("labelled.cpp")));
+}
+
 TEST(Weights, TunerRefusesBadInput) {
     ScratchDir dir;
     writeFile(dir.file("broken.cpp"), "const EvalWeights w = {1, 2, 3};\n");
@@ -339,6 +366,8 @@ TEST(Weights, TunerRefusesBadInput) {
         {{"tune", "-sample", "0", fixtureGames}, 2, "tune: bad value '0' for -sample"},
         {{"tune", "-colour", "1", fixtureGames}, 2, "tune: unknown option -colour"},
         {{"tune", "-fix", "material,rooks", fixtureGames}, 2, "tune: bad value 'material,rooks' for -fix"},
+        {{"tune", "-label-depth", "0", fixtureGames}, 2, "tune: bad value '0' for -label-depth"},
+        {{"tune", "-label-depth", "2", "-label-share", "101", fixtureGames}, 2, "tune: bad value '101' for -label-share"},
         {{"tune", fixtureGames, "-out"}, 2, "tune: -out needs a value"},
         {{"tune", "missing.pgn"}, 1, "tune: cannot read missing.pgn"},
         {{"tune", "-start", "broken.cpp", fixtureGames}, 1, "values where the set has"},

@@ -39,6 +39,11 @@ extern SearchProfile toolProfile;
 // which then wins over the profile's weights.
 int takeSearchOption(int argc, char** argv);
 
+// The score of `side`, to move in the current position, searched to `depth`
+// by the tool's profile without output (0: the quiescence search alone).
+// The table is the caller's: clear it between unrelated positions.
+int toolSearchScore(int side, int depth);
+
 // A FEN may come as one argument or spread over several: joins them with spaces.
 std::string joinArguments(int argc, char** argv);
 // A whole decimal number from low to high (the options' values); false for

@@ -8,6 +8,8 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/weights.h"
+#include "search/quiesce.h"
+#include "search/scores.h"
 #include "tools/tool.h"
 
 bool toolSetup(const char* fen) {
@@ -86,4 +88,12 @@ int takeWeightsOption(int argc, char** argv) {
         }
     }
     return kept;
+}
+
+int toolSearchScore(int side, int depth) {
+    if (depth == 0) return quiesce(1, side, -mateScore, mateScore);
+    clearSearchState();
+    thinkLimits = ThinkLimits{depth, false, false, false, true};
+    thinkLimits.profile = toolProfile;
+    return think(side);
 }

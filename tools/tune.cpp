@@ -1,7 +1,8 @@
 // orvek-tool tune: fits the evaluation's weights to the results of games.
 //
 //   tune [-out FILE] [-start FILE] [-seed N] [-sample PERCENT] [-holdout PERCENT]
-//        [-iterations N] [-skip PLIES] [-coverage N] [-fix FIELD,...] GAMES.pgn...
+//        [-iterations N] [-skip PLIES] [-coverage N] [-fix FIELD,...]
+//        [-label-depth D [-label-share PERCENT]] GAMES.pgn...
 //
 // Every position of every game with a result is a candidate once the first
 // PLIES are past; it is taken when its side to move is not in check and the
@@ -34,13 +35,18 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "platform/log.h"
 #include "search/quiesce.h"
 #include "search/think.h"
+#include "search/ttable.h"
+#include "search/wdl.h"
 #include "tools/pgnread.h"
 #include "tools/tool.h"
 #include "tools/weightsfile.h"
 
 namespace {
+
+const int labelTableMb = 16;
 
 struct TuneOptions {
     std::vector<const char*> files;
@@ -52,6 +58,8 @@ struct TuneOptions {
     int iterations = 400;
     int skipPlies = 8;
     int coverage = 200;
+    int labelDepth = 0;     // 0: the games' results alone
+    int labelShare = 100;   // percent of the target taken from the search's score
     std::string fixed;   // comma-separated fields kept at their start values
 };
 
@@ -60,7 +68,7 @@ struct TuneOptions {
 struct Samples {
     std::vector<uint32_t> games;      // number of the game in the input, from 1
     std::vector<uint16_t> plies;      // plies played before the position
-    std::vector<float> results;       // from White's side: 1, 0.5, 0
+    std::vector<float> results;       // the target, from White's side: the game's 1, 0.5, 0, or the search's
     std::vector<uint8_t> heldOut;
     std::vector<double> constants;    // score less the linear part at the start set
     std::vector<uint32_t> firstCoefficient;
@@ -153,6 +161,8 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
         else if (strcmp(a, "-skip") == 0) ok = parseNumber(v, 0, 1000, n), o.skipPlies = (int)n;
         else if (strcmp(a, "-coverage") == 0) ok = parseNumber(v, 1, 100000000L, n), o.coverage = (int)n;
         else if (strcmp(a, "-fix") == 0) ok = fixedFieldsKnown(v), o.fixed = v;
+        else if (strcmp(a, "-label-depth") == 0) ok = parseNumber(v, 1, 30, n), o.labelDepth = (int)n;
+        else if (strcmp(a, "-label-share") == 0) ok = parseNumber(v, 0, 100, n), o.labelShare = (int)n;
         else {
             fprintf(stderr, "tune: unknown option %s\n", a);
             return false;
@@ -262,6 +272,18 @@ bool replayGames(const std::vector<const char*>& files, GameCounts& counts, Visi
     return true;
 }
 
+// What a position is fitted to, from White's side: the game's result, or
+// with -label-depth the expected score (search/wdl.h) of the search's score
+// there, blended with the result by -label-share. A search's score tells
+// more about one position than the game's end many moves later does.
+double target(const TuneOptions& o, int side, double result) {
+    if (o.labelDepth == 0) return result;
+    int score = toolSearchScore(side, o.labelDepth);
+    double expected = expectedScore(score, gamePhase());
+    double white = side == White ? expected : 1 - expected;
+    return (o.labelShare * white + (100 - o.labelShare) * result) / 100;
+}
+
 // The first pass: takes the quiet positions with their coefficients.
 bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time_point start) {
     uint64_t random = splitMix(o.seed);
@@ -271,6 +293,7 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
     auto visit = [&](int game, int ply, int side, double result) {
         if (game != lastGame) {
             lastGame = game;
+            if (o.labelDepth) clearTable();   // each game's labels as if searched alone
             held = splitMix(o.seed ^ splitMix((uint64_t)game)) % 100 < (uint64_t)o.holdoutPercent;
             if (game % 1000 == 0)
                 fprintf(stderr, "tune: %d games, %zu positions, %.0f s\n", game, s.size(), secondsSince(start));
@@ -284,7 +307,7 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
         }
         s.games.push_back((uint32_t)game);
         s.plies.push_back((uint16_t)ply);
-        s.results.push_back((float)result);
+        s.results.push_back((float)target(o, side, result));
         s.heldOut.push_back(held);
         addCoefficients(s);
     };
@@ -420,7 +443,7 @@ int toolTune(int argc, char** argv) {
         fprintf(stderr,
                 "usage: orvek-tool tune [-weights SET | -start FILE] [-out FILE] [-seed N] [-sample PERCENT]\n"
                 "                       [-holdout PERCENT] [-iterations N] [-skip PLIES] [-coverage N]\n"
-                "                       [-fix FIELD,...] GAMES.pgn...\n");
+                "                       [-fix FIELD,...] [-label-depth D [-label-share PERCENT]] GAMES.pgn...\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -436,6 +459,11 @@ int toolTune(int argc, char** argv) {
     }
     useWeights(initial);
     clearSearchState();
+    if (o.labelDepth && !createTable(labelTableMb)) {
+        fprintf(stderr, "tune: cannot allocate the transposition table\n");
+        return 1;
+    }
+    logFileName[0] = 0;   // the tool writes no debug log
 
     Samples s;
     if (!readGames(o, s, start)) return 1;
@@ -486,12 +514,17 @@ int toolTune(int argc, char** argv) {
     useWeights(initial);
     double seconds = secondsSince(start);
 
+    char labelText[96] = "the results";
+    if (o.labelDepth)
+        snprintf(labelText, sizeof labelText, "depth-%d search scores (%d%%) and the results", o.labelDepth,
+                 o.labelShare);
+    std::string labels = labelText;
     char header[1024];
     snprintf(header, sizeof header,
-             "// Evaluation weights fitted by \"orvek-tool tune\" (seed %llu) to the results of %d games,\n"
+             "// Evaluation weights fitted by \"orvek-tool tune\" (seed %llu) to %s of %d games,\n"
              "// %zu quiet positions of which %zu held out: scaling K %.4f, mean squared error\n"
              "// training %.6f -> %.6f, held out %.6f -> %.6f. Generated: edit by tuning again.\n",
-             (unsigned long long)o.seed, s.gamesUsed, s.size(), held, k, before.train, after.train, before.heldOut,
+             (unsigned long long)o.seed, labels.c_str(), s.gamesUsed, s.size(), held, k, before.train, after.train, before.heldOut,
              after.heldOut);
     std::string comment = header;
     if (!o.fixed.empty()) comment += "// Kept at their start values: " + o.fixed + ".\n";

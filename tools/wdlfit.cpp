@@ -24,7 +24,6 @@
 #include "board/makemove.h"
 #include "book/book.h"
 #include "platform/log.h"
-#include "search/quiesce.h"
 #include "search/scores.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -67,14 +66,6 @@ bool parseOptions(int argc, char** argv, FitOptions& o) {
     return !o.files.empty();
 }
 
-int positionScore(const FitOptions& o) {
-    if (o.depth == 0) return quiesce(1, sideToMove, -mateScore, mateScore);
-    clearSearchState();
-    thinkLimits = ThinkLimits{o.depth, false, false, false, true};
-    thinkLimits.profile = toolProfile;
-    return think(sideToMove);
-}
-
 // 0 win, 1 draw, 2 loss for the side to move; -1 without a result.
 int outcomeFor(const std::string& result, int side) {
     if (result == "1/2-1/2") return 1;
@@ -97,7 +88,7 @@ bool collect(const char* file, const FitOptions& o, Cells& cells, long long& gam
         clearTable();
         for (size_t ply = 0; ply < game.moves.size() && position.ply + 1 < maxGamePly; ply++) {
             if ((int)ply >= o.skip && (ply - o.skip) % o.every == 0 && !inCheck(sideToMove)) {
-                int score = std::max(-scoreCap, std::min(scoreCap, positionScore(o)));
+                int score = std::max(-scoreCap, std::min(scoreCap, toolSearchScore(sideToMove, o.depth)));
                 int phase = (int)std::lround(gamePhase() * phaseSteps);
                 int cell = (int)std::lround((double)score / cellWidth);
                 cells[{cell, phase}].count[outcomeFor(game.result, sideToMove)]++;
