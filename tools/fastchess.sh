@@ -5,7 +5,7 @@
 # the SPRT's LLR and bounds, and every time forfeit, illegal move or
 # abandoned game (crash, stall) of either side.
 #
-#   tools/fastchess.sh [-g GAMES] [-c CONCURRENCY] [-t TC] [-s "ELO0 ELO1 [MODEL]"]
+#   tools/fastchess.sh [-g GAMES] [-c CONCURRENCY] [-t TC] [-m NODES] [-s "ELO0 ELO1 [MODEL]"]
 #                      [-O OPENINGS] [-o OUTDIR] [-n NAME1] [-N NAME2] [-A] [-v]
 #                      ENGINE1 OPTIONS1 ENGINE2 OPTIONS2
 #
@@ -16,7 +16,9 @@
 #       build/orvek64 "OwnBook=false|EvalWeights=classic"
 # -g GAMES: games to play (default 100; with -s, the most the SPRT may play,
 # default 10000). -c: games at once (default 2). -t: fastchess's time
-# control, "SECONDS+INC" or "MOVES/SECONDS+INC" (default 1+0.01). -s: stop
+# control, "SECONDS+INC" or "MOVES/SECONDS+INC" (default 1+0.01), or "inf"
+# with -m. -m: at most NODES nodes a move (a match that what else runs on
+# the machine cannot sway, for changes that leave the speed alone). -s: stop
 # with an SPRT (alpha = beta = 0.05) between ELO0 and ELO1, logistic Elo as
 # in the summary unless MODEL says normalized or bayesian. -O: openings,
 # .pgn or .epd (default tools/match/openings-master.pgn), in random order,
@@ -45,13 +47,14 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 games="" concurrency=2 tc=1+0.01 sprt="" openings="$here/match/openings-master.pgn"
-out=fastchess-results name1="" name2="" adjudicate=true verbose=false
-usage() { sed -n '8,33p' "$0" >&2; exit 2; }
-while getopts "g:c:t:s:O:o:n:N:Av" option; do
+out=fastchess-results name1="" name2="" adjudicate=true verbose=false nodes=""
+usage() { sed -n '8,35p' "$0" >&2; exit 2; }
+while getopts "g:c:t:m:s:O:o:n:N:Av" option; do
   case $option in
     g) games=$OPTARG ;;
     c) concurrency=$OPTARG ;;
     t) tc=$OPTARG ;;
+    m) nodes=$OPTARG ;;
     s) sprt=$OPTARG ;;
     O) openings=$OPTARG ;;
     o) out=$OPTARG ;;
@@ -68,6 +71,7 @@ shift $((OPTIND - 1))
 [ -n "$games" ] || { [ -n "$sprt" ] && games=10000 || games=100; }
 [[ $games =~ ^[1-9][0-9]*$ ]] || { echo "-g takes a number of games, not '$games'" >&2; exit 2; }
 [[ $concurrency =~ ^[1-9][0-9]*$ ]] || { echo "-c takes a number, not '$concurrency'" >&2; exit 2; }
+[[ -z $nodes || $nodes =~ ^[1-9][0-9]*$ ]] || { echo "-m takes a number of nodes, not '$nodes'" >&2; exit 2; }
 [ -f "$openings" ] || { echo "no openings file $openings" >&2; exit 2; }
 openings=$(readlink -f "$openings")
 case $openings in
@@ -136,7 +140,7 @@ if [ "$name1" = "$name2" ]; then name1="$name1-1" name2="$name2-2"; fi
 arguments=()
 engineArguments "$1" "$2" "$name1" "$out/engine1"
 engineArguments "$3" "$4" "$name2" "$out/engine2"
-arguments+=(-each "tc=$tc" -rounds $(((games + 1) / 2)) -repeat -concurrency "$concurrency"
+arguments+=(-each "tc=$tc" ${nodes:+"nodes=$nodes"} -rounds $(((games + 1) / 2)) -repeat -concurrency "$concurrency"
   -openings "file=$openings" "format=$format" order=random
   -pgnout "file=$out/games.pgn" append=false
   -log "file=$out/fastchess.log" level=info append=false "engine=$verbose"
