@@ -197,20 +197,6 @@ bool writeGraph(const std::string& path, const PgnGame& game, const GameReview& 
     return ok;
 }
 
-// The table's creation prints its size on standard output, where the
-// games may go.
-bool createTableQuietly(int sizeMb) {
-    fflush(stdout);
-    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && nothing >= 0) dup2(nothing, 1);
-    bool created = createTable(sizeMb);
-    fflush(stdout);
-    if (saved >= 0 && nothing >= 0) dup2(saved, 1);
-    if (saved >= 0) close(saved);
-    if (nothing >= 0) close(nothing);
-    return created;
-}
-
 struct Counts {
     int annotated = 0, faulty = 0, copied = 0;
     int marks[4] = {0, 0, 0, 0};

@@ -44,6 +44,10 @@ int takeSearchOption(int argc, char** argv);
 // The table is the caller's: clear it between unrelated positions.
 int toolSearchScore(int side, int depth);
 
+// Makes the search's table of sizeMb MB without the size report the engine
+// prints on standard output, where a command's own results go.
+bool createTableQuietly(int sizeMb);
+
 // A FEN may come as one argument or spread over several: joins them with spaces.
 std::string joinArguments(int argc, char** argv);
 // A whole decimal number from low to high (the options' values); false for

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
@@ -10,6 +13,7 @@
 #include "eval/weights.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
+#include "search/ttable.h"
 #include "tools/tool.h"
 
 bool toolSetup(const char* fen) {
@@ -96,4 +100,16 @@ int toolSearchScore(int side, int depth) {
     thinkLimits = ThinkLimits{depth, false, false, false, true};
     thinkLimits.profile = toolProfile;
     return think(side);
+}
+
+bool createTableQuietly(int sizeMb) {
+    fflush(stdout);
+    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nothing >= 0) dup2(nothing, 1);
+    bool created = createTable(sizeMb);
+    fflush(stdout);
+    if (saved >= 0 && nothing >= 0) dup2(saved, 1);
+    if (saved >= 0) close(saved);
+    if (nothing >= 0) close(nothing);
+    return created;
 }

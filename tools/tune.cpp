@@ -459,7 +459,7 @@ int toolTune(int argc, char** argv) {
     }
     useWeights(initial);
     clearSearchState();
-    if (o.labelDepth && !createTable(labelTableMb)) {
+    if (o.labelDepth && !createTableQuietly(labelTableMb)) {
         fprintf(stderr, "tune: cannot allocate the transposition table\n");
         return 1;
     }

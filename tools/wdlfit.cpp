@@ -181,7 +181,7 @@ int toolWdlfit(int argc, char** argv) {
         fprintf(stderr, "usage: orvek-tool wdlfit [--skip PLIES] [--every N] [--depth D] GAMES.pgn...\n");
         return 2;
     }
-    if (!toolSetup(nullptr) || !createTable(16)) return 1;
+    if (!toolSetup(nullptr) || !createTableQuietly(16)) return 1;
     logFileName[0] = 0;   // the tool writes no debug log
     std::vector<Cells> perFile;
     Cells all;
