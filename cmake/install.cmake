@@ -114,16 +114,20 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvek)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${ORVEK_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and the console")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Orvek plays chess against a person at a terminal (with French prompts) or
-under any graphical interface that speaks the xboard/WinBoard protocol. It
-searches with rotated bitboards, a principal variation search, a
-transposition table and a quiescence search, plays its first moves from an
-opening book built from master games, analyses positions, and writes a debug
-log of every game.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard, UCI interfaces and the console")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Orvek plays chess against a person at a terminal (with French prompts), or
+under any graphical interface or match runner that speaks the xboard/WinBoard
+protocol or the Universal Chess Interface (UCI). Under UCI it offers MultiPV
+analysis, mate search, pondering, Chess960, win/draw/loss odds, Polyglot
+opening books and several search threads. It searches with rotated
+bitboards, a principal variation search, a transposition table and a
+quiescence search (a second, stronger search can be chosen), plays at full
+strength or at levels from 800 to 1850 Elo, plays its first moves from an
+opening book built from master games, and writes a debug log of every game.
 
-The package holds the engine (orvek), its developer tool (orvek-tool) and
-the opening book.]=])
+The package holds the engine (orvek), its developer tool (orvek-tool: move
+counts, evaluation, benchmarks, EPD suites, book building and game review)
+and the opening book.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

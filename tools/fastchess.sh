@@ -31,8 +31,8 @@
 # (by default a game is given up once both engines' scores pass 600 cp for
 # 3 moves each, and drawn after move 34 once both stay within 20 cp for 8).
 # -v: the log also keeps every line to and from the engines, their stderr
-# included. Needs fastchess on the PATH (see README.md, "Matches under a
-# real GUI").
+# included. Needs fastchess on the PATH (see doc/testing.md, "Quick UCI
+# matches and SPRT").
 set -euo pipefail
 export PATH="$PATH:/usr/games"   # where Debian installs stockfish and the like
 

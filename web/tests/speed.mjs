@@ -1,4 +1,4 @@
-// The figures of the README (a measurement, not a test): the page's size,
+// The figures of doc/measurements.md (a measurement, not a test): the page's size,
 // its load time to the engine's readyok in headless Chromium, and the
 // engine's benchmark (the bench positions at the default depth) in the
 // browser against orvek64 on the same machine.
