@@ -15,10 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docs/markdown.h"
@@ -81,8 +84,10 @@ public:
             ProgramRun run;
             run.program = tool_;
             run.workDir = scratch_.path;
-            for (const std::string& line : outputLines(runProgram(run).err))
-                if (startsWith(line, "  ") && !words(line).empty()) commands_.insert(words(line)[0]);
+            for (const std::string& line : outputLines(runProgram(run).err)) {
+                std::vector<std::string> w = words(line);
+                if (startsWith(line, "  ") && !w.empty()) commands_.insert(w[0]);
+            }
             if (commands_.empty()) throw std::runtime_error(tool_ + " listed no commands");
         }
         return commands_;
