@@ -1,5 +1,6 @@
 # Builds through CMake.
-#   make                  everything, as cmake does, into build/
+#   make                  everything, as cmake does, into build/ (also where
+#                         "./build.sh play" built the engine and book alone)
 #   make EXE=NAME         the 64-bit engine alone, copied to ./NAME (what
 #                         distributed test frameworks run: make EXE=... then
 #                         ./NAME bench); CXX=... picks the compiler
@@ -26,7 +27,7 @@ engine:
 else
 .PHONY: all
 all:
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(COMPILER) $(CMAKE_FLAGS)
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DORVEK_PLAY_ONLY=OFF $(COMPILER) $(CMAKE_FLAGS)
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 endif
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, then either starts the
-# engine at the console with the bundled opening book ("play"), runs the
+# engine at the console with the bundled opening book ("play", which builds
+# only those two and installs only what they need), runs the
 # whole test suite ("test": the release build's suite, then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, then the search
 # threads' tests built with ThreadSanitizer; "test --quick" skips the
@@ -26,7 +27,11 @@ install_missing() {  # install_missing REQUIRED|OPTIONAL PACKAGE...
   fi
 }
 
-install_missing REQUIRED cmake make g++ g++-multilib gzip libgtest-dev libbenchmark-dev
+# The engine and its book need the compiler, CMake and gzip (the book's games
+# are packed); the rest builds the 32-bit programs, the tests and the
+# micro-benchmarks too.
+install_missing REQUIRED cmake make g++ gzip
+[ "${1:-play}" = play ] || install_missing REQUIRED g++-multilib libgtest-dev libbenchmark-dev
 # The GUI smoke matches of the test suite play under Debian's xboard,
 # headless; in UCI mode through xboard's polyglot adapter. The package tests
 # need Debian's packaging tools and lintian.
@@ -45,9 +50,13 @@ if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+build() {  # build DIR [cmake options...]: everything, whatever "play" configured there before
+  local dir=$1; shift
+  configure "$dir" -DORVEK_PLAY_ONLY=OFF "$@"
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -81,7 +90,10 @@ build_web() {
 
 case "${1:-play}" in
   play)
-    build build
+    # The engine and the bundled book alone: no tests, micro-benchmarks or
+    # 32-bit programs, whose options stay as they were for the next "test".
+    configure build -DORVEK_PLAY_ONLY=ON
+    cmake --build build -j "$jobs" --target orvek64 orvek_book
     export ORVEKHOME="$PWD/build"
     cd build && exec ./orvek64 "${@:2}"
     ;;
