@@ -26,7 +26,7 @@ std::vector<std::string> gamesOf(const std::string& pgn) {
 }
 
 TEST(UciMatch, TwoGamesAgainstFairyMaxThroughPolyglot) {
-    std::string xboard = findProgram("xboard"), xvfb = findProgram("xvfb-run"), fairymax = findProgram("fairymax"),
+    std::string xboard = findProgram("xboard"), xvfb = findProgram("xvfb-run"), fairymax = fairyMaxCommand(),
                 polyglot = findProgram("polyglot");
     if (xboard.empty() || xvfb.empty() || fairymax.empty() || polyglot.empty())
         GTEST_SKIP() << "xboard, xvfb-run, fairymax and polyglot are needed for the UCI smoke match (Debian packages "

@@ -37,7 +37,7 @@ std::vector<Game> gamesOf(const std::string& pgn) {
 }
 
 TEST(XboardMatch, TwoGamesAgainstFairyMax) {
-    std::string xboard = findProgram("xboard"), xvfb = findProgram("xvfb-run"), fairymax = findProgram("fairymax");
+    std::string xboard = findProgram("xboard"), xvfb = findProgram("xvfb-run"), fairymax = fairyMaxCommand();
     if (xboard.empty() || xvfb.empty() || fairymax.empty())
         GTEST_SKIP() << "xboard, xvfb-run and fairymax are needed for the smoke match (Debian packages xboard, "
                         "xvfb, xauth, fairymax)";

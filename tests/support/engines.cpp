@@ -54,3 +54,9 @@ void expectSessionOutput(const std::string& input, const std::string& expected) 
         EXPECT_EQ(r.out, expected);
     }
 }
+
+std::string fairyMaxCommand() {
+    std::string fairymax = findProgram("fairymax"), setarch = findProgram("setarch");
+    if (fairymax.empty() || setarch.empty()) return fairymax;
+    return setarch + " -R " + fairymax;
+}

@@ -17,6 +17,12 @@ std::vector<EngineProgram> enginePrograms();
 // orvek-tool, and orvek-tool32 on the same terms.
 std::vector<std::string> toolPrograms();
 
+// The command line that starts Debian's Fairy-Max as an opponent, or "" when
+// it is not installed. Fairy-Max 5.0b answers xboard's "computer" with an
+// error and then, with address randomisation on, crashes about half the
+// time; started with it off (setarch -R) it plays on.
+std::string fairyMaxCommand();
+
 extern const char* const engineBanner;
 // The table lines of "-h 1", the size the sessions run with.
 extern const char* const smallTableLines;
