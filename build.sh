@@ -39,6 +39,9 @@ install_missing REQUIRED cmake make g++ gzip
 # The Polyglot book and EPD tests compare with Debian's GNU Chess book and
 # run the same suite on Stockfish.
 [ "${1:-play}" = test ] && install_missing OPTIONAL gnuchess-book stockfish git
+# The review's tests read its games back with pgn-extract and render its
+# graphs with rsvg-convert.
+[ "${1:-play}" = test ] && install_missing OPTIONAL pgn-extract librsvg2-bin
 [ "${1:-play}" = test ] && install_missing OPTIONAL dpkg-dev lintian
 [ "${1:-play}" = package ] && install_missing REQUIRED dpkg-dev && install_missing OPTIONAL lintian
 # The browser build: Emscripten for the engine, npm for the page, and for
@@ -111,7 +114,9 @@ case "${1:-play}" in
     (cd build && ctest --output-on-failure -j "$jobs")
     echo "$(sed -n 3p build/run32.txt 2>/dev/null)"
     if [ "${2:-}" != "--quick" ]; then
-      build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
+      # The sanitizers instrument the 64-bit programs only; the 32-bit ones
+      # would be the release pass's programs again, so they are not rebuilt.
+      build build-sanitize -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF -DORVEK_BUILD_32=OFF
       (cd build-sanitize && ctest --output-on-failure -j "$jobs")
       # The parallel searches' own tests under ThreadSanitizer (a report fails
       # them: the engine then exits with TSan's status, the tests on its first);
