@@ -30,6 +30,7 @@ const int exchangePruningDepth = 8;
 const int nullVerifyDepth = 12;         // and deeper: a null move's cut-off is verified
 const int deltaMargin = 150;            // quiescence: a capture that cannot reach alpha
 const int quietsRemembered = 64;
+const int singularDepth = 8;            // and deeper: the table's move is tested for being the only good one
 
 struct ReductionTable {
     int8_t plies[maxSearchPly + 1][64];
@@ -205,8 +206,11 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     beta = std::min(beta, mateScore - ply - 1);
     if (alpha >= beta) return alpha;
 
+    // A singular-extension test searches this node again without one move:
+    // the table, which holds the node's own result, is left alone.
+    const Move excluded = frame.excluded;
     TableEntry entry{0, 0, 0, BoundNone};
-    bool hit = readEntry(side, &entry);
+    bool hit = !excluded && readEntry(side, &entry);
     int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
     Move tableMove = hit ? entry.move : 0;
     if (!pvNode && hit && entry.depth >= depth && answers(entry, tableScore, alpha, beta)) {
@@ -230,7 +234,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     }
     w.stack[ply + 2].killers[0] = w.stack[ply + 2].killers[1] = 0;
 
-    if (!pvNode && !inCheck) {
+    if (!pvNode && !inCheck && !excluded) {
         // So far above beta that a few plies will not bring it down.
         if (depth <= reverseFutilityDepth && !isMate(beta) &&
             eval - reverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
@@ -244,7 +248,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
 
     // No move from the table to start with: a shallower search is as good
     // a guess, and cheaper.
-    if (!tableMove && depth >= 4 && (pvNode || cutNode)) depth--;
+    if (!tableMove && !excluded && depth >= 4 && (pvNode || cutNode)) depth--;
 
     MovePicker picker;
     startPicker(picker, w, ply, side, tableMove);
@@ -255,6 +259,21 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     const bool mayPrune = hasPieces(side);
     Move m;
     while ((m = nextPickedMove(picker)) != 0) {
+        if (m == excluded) continue;
+        int extension = 0;
+        // The table's move, when nothing else comes near its score, is
+        // searched a ply deeper; when even the others beat beta, the node
+        // is cut at once.
+        if (m == picker.tableMove && depth >= singularDepth && !excluded && entry.bound != BoundUpper &&
+            entry.depth >= depth - 3 && !isMate(tableScore)) {
+            int singularBeta = tableScore - 2 * depth;
+            frame.excluded = m;
+            int v = fullSearch(w, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, side, cutNode);
+            frame.excluded = 0;
+            if (searchMustStop()) return 0;
+            if (v < singularBeta) extension = 1;
+            else if (singularBeta >= beta) return singularBeta;
+        }
         bool tactical = isTactical(m);
         int history = tactical ? 0 : quietHistory(w, ply, side, m);
         int reduction = lateMoveReduction(depth, moveCount + 1);
@@ -280,7 +299,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         bool givesCheck = isCastle(m) || isEnPassant(m) ? attackedBy(kingSquare(!side), side) != 0 : checks;
         if (depth > 1 || givesCheck) prefetchEntry(!side);
 
-        int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+        int newDepth = depth - 1 + std::max(extension, givesCheck ? 1 : 0);
         enterMove(w, ply, side, m, givesCheck);
         int score = 0;
         bool fullWindow = pvNode && moveCount == 1;
@@ -308,10 +327,10 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         if (m != bestMove && !tactical && quietCount < quietsRemembered) quiets[quietCount++] = m;
     }
 
-    if (moveCount == 0) return inCheck ? -mateScore + ply : 0;
+    if (moveCount == 0) return excluded ? alpha : inCheck ? -mateScore + ply : 0;
     if (bestScore >= beta && !isTactical(bestMove)) rewardQuiet(w, ply, side, bestMove, depth, quiets, quietCount);
     int bound = bestScore >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
-    storeEntry(side, depth, bestMove, scoreToTable(bestScore, ply), bound);
+    if (!excluded) storeEntry(side, depth, bestMove, scoreToTable(bestScore, ply), bound);
     return bestScore;
 }
 

@@ -22,6 +22,7 @@ void prepareWorker(SearchWorker& w, int rootSide) {
         frame.staticEval = noEval;
         frame.inCheck = false;
         frame.nullMove = false;
+        frame.excluded = 0;
         frame.continuation = nullptr;
     }
     for (int& length : w.pvLength) length = 0;

@@ -28,6 +28,7 @@ struct SearchFrame {
     Move killers[2];
     bool inCheck;
     bool nullMove;        // this ply's move was a null move
+    Move excluded;        // the move a singular-extension test leaves out here (0: none)
     PieceToHistory* continuation;   // the continuation history after this ply's move
 };
 
