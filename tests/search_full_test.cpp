@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -115,6 +116,30 @@ TEST_F(FullSearchTest, TheNodesOfSeveralThreadsAreThisSearchsAlone) {
         most = std::max(most, totalNodes());
     }
     EXPECT_LT(most, 3 * least);
+}
+
+// Moves that cannot answer a check are skipped unmade: the ones that can
+// must all stay, or a check looks like a mate. The first move checks; the
+// only answers are en passant, a capture of the checker by another man, an
+// interposition (then mate in two).
+TEST_F(FullSearchTest, EveryAnswerToACheckBelowTheRootIsSearched) {
+    struct Case {
+        const char* fen;
+        int score;   // 0: no mate either way
+    };
+    const Case cases[] = {
+        {"8/8/R7/7k/5P1p/5P2/6P1/1K6 w - - 0 1", 0},   // g2g4+ hxg3 e.p.
+        {"6k1/5ppp/1n6/8/8/8/5PPP/R5K1 w - - 0 1", 0},  // a1a8+ Nxa8
+        {"6k1/5ppp/8/4b3/8/8/5PPP/R5K1 w - - 0 1", 29996},  // a1a8+ Bb8 a8b8#
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        int score = search(c.fen, 5);
+        if (c.score)
+            EXPECT_EQ(score, c.score);
+        else
+            EXPECT_LT(std::abs(score), mateBound);
+    }
 }
 
 TEST_F(FullSearchTest, StalemateAndCheckmateAtTheRootNeedNoSearch) {

@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/tables.h"
 #include "eval/eval.h"
 #include "search/draw.h"
 #include "search/exchange.h"
@@ -134,6 +135,26 @@ int quietHistory(const SearchWorker& w, int ply, int side, Move m) {
     return h;
 }
 
+// The squares a man other than the king may move to when its side is in
+// check: the checker's and those between it and the king, none against two
+// checkers. Other moves cannot be legal, so they are not even made.
+Bitboard evasionSquares(int side) {
+    int king = kingSquare(side);
+    Bitboard checkers = attackersOf(king, !side);
+    if (!checkers) return ~(Bitboard)0;
+    if (checkers & (checkers - 1)) return 0;
+    int checker = lowestSquare(checkers);
+    int step = position.direction[king][checker];
+    if (step)
+        for (int s = king + step; s != checker; s += step) checkers |= squareMask[s];
+    return checkers;
+}
+
+// En passant takes the checker off another square than its target.
+bool cannotEvade(Move m, Bitboard evasions) {
+    return movedPiece(m) != King && !isEnPassant(m) && !(squareMask[toSquare(m)] & evasions);
+}
+
 // Makes m; false (and the move taken back) when it leaves the king attacked.
 bool makeLegal(MoveEntry entry, int ply, int side, bool inCheck) {
     makeMove(ply, entry, side);
@@ -257,9 +278,10 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     Move quiets[quietsRemembered];
     int quietCount = 0;
     const bool mayPrune = hasPieces(side);
+    const Bitboard evasions = inCheck ? evasionSquares(side) : 0;
     Move m;
     while ((m = nextPickedMove(picker)) != 0) {
-        if (m == excluded) continue;
+        if (m == excluded || (inCheck && cannotEvade(m, evasions))) continue;
         int extension = 0;
         // The table's move, when nothing else comes near its score, is
         // searched a ply deeper; when even the others beat beta, the node
@@ -369,8 +391,10 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
         startCapturePicker(picker, w, ply, side, tableMove);
     int moveCount = 0;
     Move bestMove = 0;
+    const Bitboard evasions = inCheck ? evasionSquares(side) : 0;
     Move m;
     while ((m = nextPickedMove(picker)) != 0) {
+        if (inCheck && cannotEvade(m, evasions)) continue;
         if (!inCheck) {
             // Captures that cannot reach alpha, or lose material.
             if (!promotionPiece(m) && standing + pieceValue[capturedPiece(m)] + deltaMargin <= alpha) continue;
