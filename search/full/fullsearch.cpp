@@ -297,7 +297,6 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
             else if (singularBeta >= beta) return singularBeta;
         }
         bool tactical = isTactical(m);
-        int history = tactical ? 0 : quietHistory(w, ply, side, m);
         int reduction = lateMoveReduction(depth, moveCount + 1);
         int reducedDepth = std::max(depth - 1 - reduction, 0);
         bool checks = mayGiveCheck(m, side);
@@ -333,7 +332,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
             if (m == frame.killers[0] || m == frame.killers[1] || m == picker.counter) r--;
             if (givesCheck) r -= 2;
             if (inCheck) r--;
-            r -= history / 6000;
+            if (!tactical) r -= quietHistory(w, ply, side, m) / 6000;
             int d = std::max(1, std::min(newDepth, newDepth - r));
             score = -fullSearch(w, -alpha - 1, -alpha, d, ply + 1, !side, true);
             if (score > alpha && d < newDepth) score = -fullSearch(w, -alpha - 1, -alpha, newDepth, ply + 1, !side, !cutNode);
