@@ -25,6 +25,12 @@ extern thread_local int32_t blackRearPawnRow[10];
 // Takes what depends on the pawns alone from the pawn cache.
 int evaluate();
 
+// The full search's score: evaluate() and fullTerms(), the mobility, king
+// attack, threat and passed-pawn race terms the classic evaluation lacks
+// (eval/fullterms.cpp). Counts as evaluate() does.
+int evaluateFull();
+int fullTerms();   // from White's side, blended by the pieces left
+
 // The same score computed afresh from the parts below, without the cache and
 // without counting, the material counted from the men with the active set's
 // values; rebuilds the pawn records.

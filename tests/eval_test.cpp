@@ -256,6 +256,42 @@ TEST_F(EvalTest, ColourSymmetry) {
     }
 }
 
+// The full search's added terms see both colours alike, and each case's
+// first position is the better one for White by the term it shows.
+TEST_F(EvalTest, FullTermsAreColourSymmetricAndPointTheRightWay) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2QPPP/2R2RK1 b - - 0 20",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "8/1P6/8/8/8/5k2/8/K7 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        load(fen);
+        int score = evaluateFull(), terms = fullTerms();
+        load(flipColours(fen));
+        EXPECT_EQ(fullTerms(), -terms);
+        EXPECT_EQ(evaluateFull(), -score);
+    }
+    struct Better {
+        const char *what, *better, *worse;
+    };
+    const Better cases[] = {
+        {"a rook on an open board", "4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "4k3/8/8/8/8/8/PP6/RK6 w - - 0 1"},
+        {"queen and rook at the king", "r5k1/5ppp/8/6Q1/8/8/7R/R5K1 w - - 0 1", "r5k1/5ppp/8/8/8/8/QR6/R5K1 w - - 0 1"},
+        {"a pawn attacking a knight", "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "4k3/8/8/3n4/8/4P3/8/4K3 w - - 0 1"},
+        {"a passed pawn the king cannot catch", "7k/8/8/8/1P6/8/8/K7 w - - 0 1", "8/8/8/8/1P6/2k5/8/7K w - - 0 1"},
+        {"a passed pawn with a free path", "4k3/8/8/1P6/8/8/8/4K2B w - - 0 1", "4k3/8/1B6/1P6/8/8/8/4K3 w - - 0 1"},
+    };
+    for (const Better& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.better);
+        int better = fullTerms();
+        load(c.worse);
+        EXPECT_GT(better, fullTerms()) << better << " " << fullTerms();
+    }
+}
+
 TEST_F(EvalTest, CountsOneEvaluationAndOneNodePerCall) {
     load(startPosition);
     searchStats.evalCount = 7;

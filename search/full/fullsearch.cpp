@@ -52,7 +52,7 @@ void countNode(SearchWorker& w) {
     pollSearchNow();
 }
 
-int staticScore(int side) { return side ? evaluate() : -evaluate(); }
+int staticScore(int side) { return side ? evaluateFull() : -evaluateFull(); }
 
 bool isMate(int score) { return score >= mateBound || score <= -mateBound; }
 

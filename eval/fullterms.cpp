@@ -1,0 +1,170 @@
+// What the full search's evaluation adds to evaluate(): the mobility of
+// knights, rooks and queens, attacks on the squares around the king,
+// threats against pieces, and the race of passed pawns in the ending.
+// These values are fixed (no weight set holds them), in centipawns of the
+// evaluation's scale, where a pawn is 100 in every set; each has a middle
+// game and an ending value, blended by the pieces left on the board.
+#include "eval/eval.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/position.h"
+#include "board/tables.h"
+
+namespace {
+
+struct Phased {
+    int mg = 0, eg = 0;
+    void add(int m, int e) { mg += m; eg += e; }
+};
+
+const Bitboard fileA = 0x0101010101010101ULL;
+const Bitboard fileH = fileA << 7;
+
+// Squares reached, counted from the average: a piece with few squares
+// loses what a free one gains.
+const int knightMobility[2] = {4, 4}, knightMobilityMean = 4;
+const int rookMobility[2] = {2, 4}, rookMobilityMean = 7;
+const int queenMobility[2] = {1, 2}, queenMobilityMean = 13;
+// Units of danger a piece brings when it reaches the king's squares.
+const int attackUnits[7] = {0, 0, 2, 2, 3, 5, 0};
+const int kingDangerCap = 500;
+const int pawnThreat[2] = {50, 40};     // a pawn attacks a piece
+const int minorThreat[2] = {30, 30};    // a knight or bishop attacks a rook or queen
+const int rookThreat[2] = {30, 30};     // a rook attacks a queen
+// Passed pawns in the ending, by rows advanced (0..7), out of 256: the
+// nearer the promotion the more the kings' distances and a free path count.
+const int passerScale[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+const int enemyKingDistance = 20, ownKingDistance = 5, freePath = 60;
+const int fullPhase = 6400;   // the pieces (not pawns) of the starting position
+
+Bitboard whitePawnAttacks(Bitboard p) { return ((p & ~fileA) >> 9) | ((p & ~fileH) >> 7); }
+Bitboard blackPawnAttacks(Bitboard p) { return ((p & ~fileA) << 7) | ((p & ~fileH) << 9); }
+
+int distance(int a, int b) { return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rowOf(a) - rowOf(b))); }
+
+// One side's men, White's or Black's, as the terms see them.
+struct Army {
+    Bitboard pawns, knights, bishops, rooks, queens, men, pawnAttacks;
+    int king, side;
+};
+
+Army armyOf(int side) {
+    const Position& p = position;
+    if (side == White)
+        return {p.whitePawns, p.whiteKnights, p.whiteBishops, p.whiteRooks, p.whiteQueens,
+                p.whiteOccupied, whitePawnAttacks(p.whitePawns), p.whiteKingSquare, White};
+    return {p.blackPawns, p.blackKnights, p.blackBishops, p.blackRooks, p.blackQueens,
+            p.blackOccupied, blackPawnAttacks(p.blackPawns), p.blackKingSquare, Black};
+}
+
+// The squares ahead of a pawn on its own and the neighbouring files, up to
+// the last row: a pawn is passed when no enemy pawn stands there.
+struct PassedMasks {
+    Bitboard ahead[2][64];
+    Bitboard path[2][64];   // its own file only
+    PassedMasks() {
+        for (int s = 0; s < 64; s++)
+            for (int side = 0; side < 2; side++) {
+                ahead[side][s] = path[side][s] = 0;
+                for (int t = 0; t < 64; t++) {
+                    bool before = side == White ? rowOf(t) < rowOf(s) : rowOf(t) > rowOf(s);
+                    if (!before || std::abs(fileOf(t) - fileOf(s)) > 1) continue;
+                    // squareMask is built at start-up, after this table
+                    Bitboard bit = (Bitboard)1 << t;
+                    ahead[side][s] |= bit;
+                    if (fileOf(t) == fileOf(s)) path[side][s] |= bit;
+                }
+            }
+    }
+};
+const PassedMasks passedMasks;
+
+// Mobility over the squares not held by own men nor attacked by enemy
+// pawns; and the danger the pieces bring to the enemy king's squares.
+void pieceActivity(const Army& us, const Army& them, Phased& score) {
+    const Position& p = position;
+    Bitboard area = ~us.men & ~them.pawnAttacks;
+    Bitboard kingZone = p.kingAttacks[them.king] | squareMask[them.king];
+    int attackers = 0, units = 0;
+    auto reach = [&](Bitboard attacks, int piece) {
+        if (attacks & kingZone) {
+            attackers++;
+            units += attackUnits[piece];
+        }
+    };
+    for (Bitboard b = us.knights; b; b &= b - 1) {
+        Bitboard a = p.knightAttacks[lowestSquare(b)];
+        int n = popCount(a & area) - knightMobilityMean;
+        score.add(knightMobility[0] * n, knightMobility[1] * n);
+        reach(a, Knight);
+    }
+    for (Bitboard b = us.bishops; b; b &= b - 1) reach(bishopAttacksFrom(lowestSquare(b)), Bishop);
+    for (Bitboard b = us.rooks; b; b &= b - 1) {
+        Bitboard a = rookAttacksFrom(lowestSquare(b));
+        int n = popCount(a & area) - rookMobilityMean;
+        score.add(rookMobility[0] * n, rookMobility[1] * n);
+        reach(a, Rook);
+    }
+    for (Bitboard b = us.queens; b; b &= b - 1) {
+        Bitboard a = queenAttacksFrom(lowestSquare(b));
+        int n = popCount(a & area) - queenMobilityMean;
+        score.add(queenMobility[0] * n, queenMobility[1] * n);
+        reach(a, Queen);
+    }
+    // One piece near the king is no attack; the danger grows with the
+    // square of the units, and only while a queen can take part.
+    if (attackers >= 2 && us.queens) score.add(std::min(units * units, kingDangerCap), 0);
+}
+
+// Pieces attacked by a lesser man: the side to move will have to answer.
+void threats(const Army& us, const Army& them, Phased& score) {
+    Bitboard pieces = them.knights | them.bishops | them.rooks | them.queens;
+    int n = popCount(us.pawnAttacks & pieces);
+    score.add(pawnThreat[0] * n, pawnThreat[1] * n);
+    Bitboard minorAttacks = 0;
+    for (Bitboard b = us.knights; b; b &= b - 1) minorAttacks |= position.knightAttacks[lowestSquare(b)];
+    for (Bitboard b = us.bishops; b; b &= b - 1) minorAttacks |= bishopAttacksFrom(lowestSquare(b));
+    n = popCount(minorAttacks & (them.rooks | them.queens));
+    score.add(minorThreat[0] * n, minorThreat[1] * n);
+    Bitboard rookAttacks = 0;
+    for (Bitboard b = us.rooks; b; b &= b - 1) rookAttacks |= rookAttacksFrom(lowestSquare(b));
+    n = popCount(rookAttacks & them.queens);
+    score.add(rookThreat[0] * n, rookThreat[1] * n);
+}
+
+// A passed pawn in the ending: the enemy king must come to stop it, the own
+// king to escort it, and a free path makes it run.
+void passedPawns(const Army& us, const Army& them, Phased& score) {
+    for (Bitboard b = us.pawns; b; b &= b - 1) {
+        int s = lowestSquare(b);
+        if (them.pawns & passedMasks.ahead[us.side][s]) continue;
+        int advanced = us.side == White ? 7 - rowOf(s) : rowOf(s);
+        int scale = passerScale[advanced];
+        if (!scale) continue;
+        int stop = us.side == White ? s - 8 : s + 8;
+        int eg = enemyKingDistance * distance(them.king, stop) - ownKingDistance * distance(us.king, stop);
+        if (!(position.occupied & passedMasks.path[us.side][s])) eg += freePath;
+        score.add(0, eg * scale / 256);
+    }
+}
+
+}  // namespace
+
+int fullTerms() {
+    Army white = armyOf(White), black = armyOf(Black);
+    Phased w, b;
+    pieceActivity(white, black, w);
+    pieceActivity(black, white, b);
+    threats(white, black, w);
+    threats(black, white, b);
+    passedPawns(white, black, w);
+    passedPawns(black, white, b);
+    const Position& p = position;
+    int pieces = p.whiteMaterial + p.blackMaterial - 100 * (p.whiteCount[Pawn - 1] + p.blackCount[Pawn - 1]);
+    int phase = std::min(pieces, fullPhase);
+    return ((w.mg - b.mg) * phase + (w.eg - b.eg) * (fullPhase - phase)) / fullPhase;
+}
+
+int evaluateFull() { return evaluate() + fullTerms(); }
