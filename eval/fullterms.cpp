@@ -33,6 +33,7 @@ const int kingDangerCap = 500;
 const int pawnThreat[2] = {50, 40};     // a pawn attacks a piece
 const int minorThreat[2] = {30, 30};    // a knight or bishop attacks a rook or queen
 const int rookThreat[2] = {30, 30};     // a rook attacks a queen
+const int hangingThreat[2] = {25, 20};  // a man attacked and not defended
 // Passed pawns in the ending, by rows advanced (0..7), out of 256: the
 // nearer the promotion the more the kings' distances and a free path count.
 const int passerScale[8] = {0, 0, 0, 26, 77, 154, 256, 0};
@@ -48,6 +49,7 @@ int distance(int a, int b) { return std::max(std::abs(fileOf(a) - fileOf(b)), st
 struct Army {
     Bitboard pawns, knights, bishops, rooks, queens, men, pawnAttacks;
     int king, side;
+    Bitboard minorAttacks = 0, rookAttacks = 0, attacked = 0;   // filled by pieceActivity
 };
 
 Army armyOf(int side) {
@@ -83,7 +85,7 @@ const PassedMasks passedMasks;
 
 // Mobility over the squares not held by own men nor attacked by enemy
 // pawns; and the danger the pieces bring to the enemy king's squares.
-void pieceActivity(const Army& us, const Army& them, Phased& score) {
+void pieceActivity(Army& us, const Army& them, Phased& score) {
     const Position& p = position;
     Bitboard area = ~us.men & ~them.pawnAttacks;
     Bitboard kingZone = p.kingAttacks[them.king] | squareMask[them.king];
@@ -99,39 +101,46 @@ void pieceActivity(const Army& us, const Army& them, Phased& score) {
         int n = popCount(a & area) - knightMobilityMean;
         score.add(knightMobility[0] * n, knightMobility[1] * n);
         reach(a, Knight);
+        us.minorAttacks |= a;
     }
-    for (Bitboard b = us.bishops; b; b &= b - 1) reach(bishopAttacksFrom(lowestSquare(b)), Bishop);
+    for (Bitboard b = us.bishops; b; b &= b - 1) {
+        Bitboard a = bishopAttacksFrom(lowestSquare(b));
+        reach(a, Bishop);
+        us.minorAttacks |= a;
+    }
     for (Bitboard b = us.rooks; b; b &= b - 1) {
         Bitboard a = rookAttacksFrom(lowestSquare(b));
         int n = popCount(a & area) - rookMobilityMean;
         score.add(rookMobility[0] * n, rookMobility[1] * n);
         reach(a, Rook);
+        us.rookAttacks |= a;
     }
+    Bitboard queenAttacks = 0;
     for (Bitboard b = us.queens; b; b &= b - 1) {
         Bitboard a = queenAttacksFrom(lowestSquare(b));
         int n = popCount(a & area) - queenMobilityMean;
         score.add(queenMobility[0] * n, queenMobility[1] * n);
         reach(a, Queen);
+        queenAttacks |= a;
     }
+    us.attacked = us.pawnAttacks | us.minorAttacks | us.rookAttacks | queenAttacks | p.kingAttacks[us.king];
     // One piece near the king is no attack; the danger grows with the
     // square of the units, and only while a queen can take part.
     if (attackers >= 2 && us.queens) score.add(std::min(units * units, kingDangerCap), 0);
 }
 
-// Pieces attacked by a lesser man: the side to move will have to answer.
+// Pieces attacked by a lesser man, or attacked and not defended: the side
+// to move will have to answer.
 void threats(const Army& us, const Army& them, Phased& score) {
     Bitboard pieces = them.knights | them.bishops | them.rooks | them.queens;
     int n = popCount(us.pawnAttacks & pieces);
     score.add(pawnThreat[0] * n, pawnThreat[1] * n);
-    Bitboard minorAttacks = 0;
-    for (Bitboard b = us.knights; b; b &= b - 1) minorAttacks |= position.knightAttacks[lowestSquare(b)];
-    for (Bitboard b = us.bishops; b; b &= b - 1) minorAttacks |= bishopAttacksFrom(lowestSquare(b));
-    n = popCount(minorAttacks & (them.rooks | them.queens));
+    n = popCount(us.minorAttacks & (them.rooks | them.queens));
     score.add(minorThreat[0] * n, minorThreat[1] * n);
-    Bitboard rookAttacks = 0;
-    for (Bitboard b = us.rooks; b; b &= b - 1) rookAttacks |= rookAttacksFrom(lowestSquare(b));
-    n = popCount(rookAttacks & them.queens);
+    n = popCount(us.rookAttacks & them.queens);
     score.add(rookThreat[0] * n, rookThreat[1] * n);
+    n = popCount(us.attacked & ~them.attacked & (pieces | them.pawns));
+    score.add(hangingThreat[0] * n, hangingThreat[1] * n);
 }
 
 // A passed pawn in the ending: the enemy king must come to stop it, the own
