@@ -123,6 +123,15 @@ TEST_F(EvalToolTest, BreakdownAddsUpToTotal) {
             EXPECT_EQ(t["material"] + t["white king"] - t["black king"] + t["pawn structure"] +
                           t["pieces"],
                       t["total"]);
+            // The full search's evaluation: its own terms on a line of their own.
+            Outcome full = run(tool, {"eval", fen, "-search", "full"});
+            ASSERT_EQ(full.exitCode, 0);
+            std::map<std::string, long> f = parseBreakdown(full.out);
+            ASSERT_EQ(f.size(), 7u) << full.out;
+            EXPECT_NE(f["full search terms"], 0) << full.out;
+            EXPECT_EQ(f["material"] + f["white king"] - f["black king"] + f["pawn structure"] +
+                          f["pieces"] + f["full search terms"],
+                      f["total"]);
         }
     }
     // The castled king of the middle-game example: 4000 x 30 / 3100.

@@ -108,23 +108,31 @@ const std::vector<ArgumentsAndSet> searchArguments = {
 };
 
 // The full search evaluates with the tuned set unless "-weights" names one,
-// before or after "-search".
+// before or after "-search", and adds its own terms to whichever set.
 TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
     const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
     const std::vector<ArgumentsAndSet>& cases = searchArguments;
     ScratchDir dir;
     for (const std::string& tool : toolPrograms()) {
         SCOPED_TRACE(tool);
-        std::string tree[2];
-        for (int i = 0; i < 2; ++i)
-            tree[i] = runTool(tool, {"eval", "--tree", "2", fen, "-weights", i ? "tuned" : "classic"}, dir.path).out;
-        ASSERT_NE(tree[0], tree[1]);
+        std::string tree[2][2];   // [full profile][tuned set]
+        for (int full = 0; full < 2; ++full)
+            for (int tuned = 0; tuned < 2; ++tuned)
+                tree[full][tuned] = runTool(tool, {"eval", "--tree", "2", fen, "-search", full ? "full" : "classic",
+                                                   "-weights", tuned ? "tuned" : "classic"},
+                                            dir.path).out;
+        ASSERT_NE(tree[0][0], tree[0][1]);
+        ASSERT_NE(tree[0][0], tree[1][0]);
+        ASSERT_NE(tree[1][0], tree[1][1]);
         for (const auto& c : cases) {
             std::vector<std::string> args = {"eval", "--tree", "2", fen};
             args.insert(args.end(), c.args.begin(), c.args.end());
+            bool full = false;
+            for (size_t i = 0; i + 1 < c.args.size(); ++i)
+                if (c.args[i] == "-search") full = c.args[i + 1] == "full";
             ProgramResult r = runTool(tool, args, dir.path);
             EXPECT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_EQ(r.out, tree[std::string(c.set) == "tuned"]) << c.args.back() << " " << c.set;
+            EXPECT_EQ(r.out, tree[full][std::string(c.set) == "tuned"]) << c.args.back() << " " << c.set;
         }
     }
 }

@@ -6,6 +6,9 @@
 //   eval --tree DEPTH [FEN]  positions, sum and hash of evaluate() over every
 //                            position of the legal tree down to DEPTH plies
 //   eval --speed [N]         N evaluations of each sample position, timed
+// With "-search full" each of them takes the full search's evaluation,
+// evaluateFull(): the breakdown shows its own terms on a line before the
+// total.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +28,9 @@
 
 namespace {
 
+// The evaluation the tool's search profile plays with.
+int profileEvaluate() { return toolProfile == FullSearch ? evaluateFull() : evaluate(); }
+
 bool setupFromArguments(int argc, char** argv) {
     std::string fen = joinArguments(argc, argv);
     return toolSetup(argc > 0 ? fen.c_str() : nullptr);
@@ -37,7 +43,7 @@ struct TreeSums {
 };
 
 void walkTree(int ply, int side, int depth, TreeSums& t) {
-    int v = evaluate();
+    int v = profileEvaluate();
     t.positions += 1;
     t.sum += v;
     t.hash = (t.hash ^ (uint32_t)v) * 0x100000001b3ull;
@@ -56,13 +62,14 @@ void walkTree(int ply, int side, int depth, TreeSums& t) {
 
 int printBreakdown(int argc, char** argv) {
     if (!setupFromArguments(argc, argv)) return 1;
-    int total = evaluate();
+    int total = profileEvaluate();
     buildPawnFileRecords();   // the records the parts read
     printf("material %d\n", materialScore());
     printf("white king %d\n", whiteKingScore());
     printf("black king %d (subtracted)\n", blackKingScore());
     printf("pawn structure %d\n", pawnStructureScore());
     printf("pieces %d\n", pieceScore());
+    if (toolProfile == FullSearch) printf("full search terms %d\n", fullTerms());
     printf("total %d\n", total);
     return 0;
 }
@@ -104,7 +111,7 @@ int printSpeed(int argc, char** argv) {
             return 1;
         }
         auto start = std::chrono::steady_clock::now();
-        for (long n = 0; n < rounds; ++n) checksum += evaluate();
+        for (long n = 0; n < rounds; ++n) checksum += profileEvaluate();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     double evaluations = (double)rounds * sampleCount;
