@@ -13,3 +13,10 @@ struct SearchStats {
     int32_t pvsresearch;
 };
 extern thread_local SearchStats searchStats;   // each search thread counts its own
+
+// One evaluation, counted as a node too. Counters wrap rather than overflow:
+// a long analysis can pass 2^31 nodes.
+inline void countEvaluation() {
+    searchStats.evalCount = (int32_t)((uint32_t)searchStats.evalCount + 1u);
+    searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1u);
+}

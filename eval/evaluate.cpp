@@ -11,9 +11,6 @@ thread_local int32_t blackRearPawnRow[10];
 
 namespace {
 
-// Counters wrap rather than overflow: a long analysis can pass 2^31 nodes.
-inline void countOne(int32_t& counter) { counter = (int32_t)((uint32_t)counter + 1u); }
-
 // Shelter value of file x for a White king: own pawn still on rank 2 is best,
 // one step up is a small loss, no pawn at all the worst; an enemy pawn that
 // is missing (open file for his rooks) or already close costs too.
@@ -147,8 +144,7 @@ int blackKingScore() {
 int evaluate() {
     const Position& p = position;
     int s = materialScore();
-    countOne(searchStats.evalCount);
-    countOne(searchStats.nodeCount);
+    countEvaluation();
     const PawnEntry& e = pawnEntry();
     int wk = p.whiteKingSquare, bk = p.blackKingSquare;
     s += kingTerm(wk, e.kingPawnPart[White][fileOf(wk)], (e.fianchettoHoles[White] >> fileOf(wk)) & 1,

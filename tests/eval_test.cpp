@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/evalcache.h"
 #include "eval/pawncache.h"
 #include "search/stats.h"
 #include "tools/eval_samples.h"
@@ -315,15 +317,18 @@ TEST_F(EvalTest, CountsOneEvaluationAndOneNodePerCall) {
 // ---- The pawn cache ----
 
 // Walks the legal tree and compares, in every position, the cached
-// evaluation (a miss, then a hit) with the evaluation computed afresh.
+// evaluation (a miss, then a hit) with the evaluation computed afresh; with
+// `fullCache`, the full search's cached evaluation with evaluateFull().
 struct CacheWalker {
     int positions = 0;
     std::string failure;
+    EvalCache* fullCache = nullptr;
 
     void check() {
         ++positions;
-        int afresh = evaluateAfresh();
-        int first = evaluate(), second = evaluate();
+        int afresh = fullCache ? evaluateFull() : evaluateAfresh();
+        int first = fullCache ? cachedEvaluateFull(*fullCache) : evaluate();
+        int second = fullCache ? cachedEvaluateFull(*fullCache) : evaluate();
         if (failure.empty() && (first != afresh || second != afresh)) {
             char fen[128];
             int n = 0;
@@ -381,6 +386,39 @@ TEST_F(EvalTest, CachedEvaluationEqualsTheOneComputedAfresh) {
         ASSERT_EQ(walker.failure, "");
     }
     EXPECT_GT(walker.positions, 100000);
+}
+
+// The full search's cache, keyed by the placement of the men, in both
+// weight sets (emptied in between, as each search does) and through far more
+// positions than it has slots.
+TEST_F(EvalTest, FullEvaluationCacheGivesWhatTheEvaluationGives) {
+    auto cache = std::make_unique<EvalCache>();
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2QPPP/2R2RK1 b - - 0 20",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* set : weightSetNames) {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(useWeightSet(set));
+        clearEvalCache(*cache);
+        CacheWalker walker;
+        walker.fullCache = cache.get();
+        for (const char* fen : fens) {
+            SCOPED_TRACE(fen);
+            load(fen);
+            walker.walk(3, 1, sideToMove);
+            ASSERT_EQ(walker.failure, "");
+        }
+        EXPECT_GT(walker.positions, 4 * EvalCache::slotCount);
+    }
+    useWeightSet("classic");
+    clearEvalCache(*cache);
+    searchStats = SearchStats{};
+    int miss = cachedEvaluateFull(*cache);
+    EXPECT_EQ(cachedEvaluateFull(*cache), miss);   // a hit counts as an evaluation too
+    EXPECT_EQ(searchStats.evalCount, 2);
+    EXPECT_EQ(searchStats.nodeCount, 2);
 }
 
 TEST_F(EvalTest, CacheMissAndHitCountTheSame) {

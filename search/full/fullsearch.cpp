@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/evalcache.h"
 #include "search/draw.h"
 #include "search/exchange.h"
 #include "search/full/movepick.h"
@@ -52,7 +53,10 @@ void countNode(SearchWorker& w) {
     pollSearchNow();
 }
 
-int staticScore(int side) { return side ? evaluateFull() : -evaluateFull(); }
+int staticScore(SearchWorker& w, int side) {
+    int score = cachedEvaluateFull(w.evalCache);
+    return side ? score : -score;
+}
 
 bool isMate(int score) { return score >= mateBound || score <= -mateBound; }
 
@@ -219,7 +223,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     if (ply > deepestPly) deepestPly = ply;
     SearchFrame& frame = w.stack[ply];
     const bool inCheck = frame.inCheck;
-    if (ply >= plyLimit) return inCheck ? 0 : staticScore(side);
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side);
     if (position.fiftyCount > 99 || insufficientMaterial() || repeated(1)) return 0;
 
     // No mate from here can be shorter than one already found above.
@@ -246,7 +250,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     if (inCheck) {
         frame.staticEval = noEval;
     } else {
-        eval = frame.staticEval = staticScore(side);
+        eval = frame.staticEval = staticScore(w, side);
         if (hit && !isMate(tableScore) &&
             (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > eval)))
             eval = tableScore;
@@ -362,7 +366,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;
     const bool inCheck = w.stack[ply].inCheck;
-    if (ply >= plyLimit) return inCheck ? 0 : staticScore(side);
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side);
 
     // Only a side in check looks in the table: for the captures alone the
     // probe costs more than it saves.
@@ -373,7 +377,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
 
     int best = -mateScore + ply, standing = noEval;
     if (!inCheck) {
-        standing = staticScore(side);
+        standing = staticScore(w, side);
         if (hit && !isMate(tableScore) &&
             (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > standing)))
             standing = tableScore;

@@ -26,4 +26,5 @@ void prepareWorker(SearchWorker& w, int rootSide) {
         frame.continuation = nullptr;
     }
     for (int& length : w.pvLength) length = 0;
+    clearEvalCache(w.evalCache);
 }

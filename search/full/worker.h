@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/evalcache.h"
 #include "search/scores.h"
 
 // A man by side and type as one index, 0..11.
@@ -50,6 +51,7 @@ struct SearchWorker {
     MoveList lists[maxSearchPly];
     Move pv[maxSearchPly + 1][maxSearchPly + 1];  // pv[ply]: the best line from ply on
     int pvLength[maxSearchPly + 1];
+    EvalCache evalCache;  // emptied before each search: the weights may have changed
 
     uint32_t clearedAt;   // the table clear (tableClearCount) this worker last followed
     int pollCountdown;    // nodes until the next look at the clock and the input
