@@ -359,6 +359,15 @@ TEST(Weights, TunerFitsTheSearchScoresOfThePositions) {
               std::string::npos);
     ProgramResult again = tune({"-label-depth", "3"}, "again.cpp");
     EXPECT_EQ(readFile(dir.file("again.cpp")), readFile(dir.file("labelled.cpp")));
+
+    // Another engine's scores as the labels: its odds of each position.
+    std::string stockfish = findProgram("stockfish");
+    if (stockfish.empty()) GTEST_SKIP() << "the other engine's labels need stockfish (Debian package stockfish)";
+    ProgramResult theirs = tune({"-label-depth", "3", "-label-engine", stockfish}, "theirs.cpp");
+    EXPECT_GT(number(theirs.out, before), 0);
+    EXPECT_LT(number(theirs.out, before), number(results.out, before) * 3 / 4) << theirs.out << results.out;
+    EXPECT_NE(readFile(dir.file("theirs.cpp")).find("'s depth-3 search scores (100%) and the results of 40 games"),
+              std::string::npos);
 }
 
 TEST(Weights, TunerRefusesBadInput) {
@@ -376,6 +385,9 @@ TEST(Weights, TunerRefusesBadInput) {
         {{"tune", "-fix", "material,rooks", fixtureGames}, 2, "tune: bad value 'material,rooks' for -fix"},
         {{"tune", "-label-depth", "0", fixtureGames}, 2, "tune: bad value '0' for -label-depth"},
         {{"tune", "-label-depth", "2", "-label-share", "101", fixtureGames}, 2, "tune: bad value '101' for -label-share"},
+        {{"tune", "-label-engine", "stockfish", fixtureGames}, 2, "tune: -label-engine needs -label-depth"},
+        {{"tune", "-label-depth", "2", "-label-engine", "true", fixtureGames}, 1,
+         "tune: true: true does not answer \"uci\" with \"uciok\""},
         {{"tune", fixtureGames, "-out"}, 2, "tune: -out needs a value"},
         {{"tune", "missing.pgn"}, 1, "tune: cannot read missing.pgn"},
         {{"tune", "-start", "broken.cpp", fixtureGames}, 1, "values where the set has"},

@@ -2,7 +2,7 @@
 //
 //   tune [-out FILE] [-start FILE] [-seed N] [-sample PERCENT] [-holdout PERCENT]
 //        [-iterations N] [-skip PLIES] [-coverage N] [-fix FIELD,...]
-//        [-label-depth D [-label-share PERCENT]] GAMES.pgn...
+//        [-label-depth D [-label-share PERCENT] [-label-engine COMMAND]] GAMES.pgn...
 //
 // Every position of every game with a result is a candidate once the first
 // PLIES are past; it is taken when its side to move is not in check and the
@@ -19,6 +19,8 @@
 // copes with weights whose coefficients differ by orders of magnitude
 // (material against a square of the king's table). The rounded set is checked
 // with the real evaluation before and after, and written as C++ source.
+// Under -search full the score fitted is the full search's: its own terms,
+// which no weight moves, count as a constant of each position.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,7 @@
 #include "search/wdl.h"
 #include "tools/pgnread.h"
 #include "tools/tool.h"
+#include "tools/uciengine.h"
 #include "tools/weightsfile.h"
 
 namespace {
@@ -60,6 +63,7 @@ struct TuneOptions {
     int coverage = 200;
     int labelDepth = 0;     // 0: the games' results alone
     int labelShare = 100;   // percent of the target taken from the search's score
+    const char* labelEngine = nullptr;   // another UCI engine searches instead of ours
     std::string fixed;   // comma-separated fields kept at their start values
 };
 
@@ -163,6 +167,7 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
         else if (strcmp(a, "-fix") == 0) ok = fixedFieldsKnown(v), o.fixed = v;
         else if (strcmp(a, "-label-depth") == 0) ok = parseNumber(v, 1, 30, n), o.labelDepth = (int)n;
         else if (strcmp(a, "-label-share") == 0) ok = parseNumber(v, 0, 100, n), o.labelShare = (int)n;
+        else if (strcmp(a, "-label-engine") == 0) o.labelEngine = v;
         else {
             fprintf(stderr, "tune: unknown option %s\n", a);
             return false;
@@ -171,6 +176,10 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
             fprintf(stderr, "tune: bad value '%s' for %s\n", v, a);
             return false;
         }
+    }
+    if (o.labelEngine && !o.labelDepth) {
+        fprintf(stderr, "tune: -label-engine needs -label-depth\n");
+        return false;
     }
     if (o.files.empty()) fprintf(stderr, "tune: no PGN file given\n");
     return !o.files.empty();
@@ -185,16 +194,20 @@ bool isQuiet(int side) {
     return quiesce(1, side, -mateScore, mateScore) == standing;
 }
 
+// The score the fit is about: the evaluation, and under -search full the
+// full search's own terms, which no weight moves.
+int fittedScore() { return evaluateAfresh() + (toolProfile == FullSearch ? fullTerms() : 0); }
+
 // The coefficients of the present position's score: raises each weight by
 // `raise` in turn. Weights that do not move the score are left out.
 void addCoefficients(Samples& s) {
     int32_t* w = weightArray(evalWeights);
-    int base = evaluateAfresh();
+    int base = fittedScore();
     double linear = 0;
     s.firstCoefficient.push_back((uint32_t)s.weightIndex.size());
     for (int i = 0; i < weightCount; ++i) {
         w[i] += raise;
-        int moved = evaluateAfresh() - base;
+        int moved = fittedScore() - base;
         w[i] -= raise;
         if (moved == 0) continue;
         float c = (float)moved / raise;
@@ -272,14 +285,72 @@ bool replayGames(const std::vector<const char*>& files, GameCounts& counts, Visi
     return true;
 }
 
+// The engine of -label-engine, and whether it reports its own win, draw
+// and loss odds (UCI_ShowWDL), which then are its label.
+UciEngine labelEngine;
+std::string labelEngineName;   // from its handshake, for the set's header
+bool labelEngineWdl = false;
+const int labelEngineMs = 60000;   // for one search to depth D
+
+bool startLabelEngine(const TuneOptions& o) {
+    std::string error;
+    if (!startUciEngine(o.labelEngine, labelEngine, error)) {
+        fprintf(stderr, "tune: %s: %s\n", o.labelEngine, error.c_str());
+        return false;
+    }
+    labelEngineName = labelEngine.name.empty() ? o.labelEngine : labelEngine.name;
+    labelEngineWdl = engineHasOption(labelEngine, "UCI_ShowWDL");
+    if (labelEngineWdl) sendToEngine(labelEngine, "setoption name UCI_ShowWDL value true");
+    return true;
+}
+
+// The label engine's expected score for the side to move, searching the
+// game's moves so far to `depth`: its own odds when it gives them, else our
+// odds of its score. -1 when it does not answer.
+double engineExpectation(int depth) {
+    std::string command = "position startpos";
+    for (int i = 0; i < position.ply; ++i) {
+        char name[8];
+        moveText(position.moveHistory[i].move, name, true);
+        command += (i == 0 ? " moves " : " ") + std::string(name);
+    }
+    if (!sendToEngine(labelEngine, command) || !sendToEngine(labelEngine, "go depth " + std::to_string(depth)))
+        return -1;
+    double expected = -1;
+    std::string line;
+    while (readEngineLine(labelEngine, line, labelEngineMs)) {
+        if (line.compare(0, 8, "bestmove") == 0) return expected;
+        size_t at = line.find(" score ");
+        if (line.compare(0, 5, "info ") != 0 || at == std::string::npos) continue;
+        char kind[8] = "";
+        long value = 0;
+        if (sscanf(line.c_str() + at, " score %7s %ld", kind, &value) != 2) continue;
+        int score = strcmp(kind, "mate") == 0 ? (value > 0 ? mateScore - (int)value : -mateScore - (int)value)
+                                               : (int)std::max(-mateBound + 1L, std::min(mateBound - 1L, value));
+        expected = expectedScore(score, gamePhase());
+        long win, draw, loss;
+        size_t wdl = line.find(" wdl ");
+        if (labelEngineWdl && wdl != std::string::npos &&
+            sscanf(line.c_str() + wdl, " wdl %ld %ld %ld", &win, &draw, &loss) == 3 && win + draw + loss > 0)
+            expected = (win + draw / 2.0) / (win + draw + loss);
+    }
+    return -1;
+}
+
 // What a position is fitted to, from White's side: the game's result, or
 // with -label-depth the expected score (search/wdl.h) of the search's score
-// there, blended with the result by -label-share. A search's score tells
-// more about one position than the game's end many moves later does.
+// there (ours, or the -label-engine's), blended with the result by
+// -label-share. A search's score tells more about one position than the
+// game's end many moves later does. -1 when the label engine fails.
 double target(const TuneOptions& o, int side, double result) {
     if (o.labelDepth == 0) return result;
-    int score = toolSearchScore(side, o.labelDepth);
-    double expected = expectedScore(score, gamePhase());
+    double expected;
+    if (o.labelEngine) {
+        expected = engineExpectation(o.labelDepth);
+        if (expected < 0) return -1;
+    } else {
+        expected = expectedScore(toolSearchScore(side, o.labelDepth), gamePhase());
+    }
     double white = side == White ? expected : 1 - expected;
     return (o.labelShare * white + (100 - o.labelShare) * result) / 100;
 }
@@ -289,11 +360,13 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
     uint64_t random = splitMix(o.seed);
     GameCounts counts;
     int lastGame = 0;
-    bool held = false;
+    bool held = false, engineFailed = false;
     auto visit = [&](int game, int ply, int side, double result) {
+        if (engineFailed) return;
         if (game != lastGame) {
             lastGame = game;
             if (o.labelDepth) clearTable();   // each game's labels as if searched alone
+            if (o.labelEngine) sendToEngine(labelEngine, "ucinewgame");
             held = splitMix(o.seed ^ splitMix((uint64_t)game)) % 100 < (uint64_t)o.holdoutPercent;
             if (game % 1000 == 0)
                 fprintf(stderr, "tune: %d games, %zu positions, %.0f s\n", game, s.size(), secondsSince(start));
@@ -305,13 +378,22 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
             s.gamesUsed++;
             s.gamesHeldOut += held;
         }
+        double label = target(o, side, result);
+        if (label < 0) {
+            engineFailed = true;
+            return;
+        }
         s.games.push_back((uint32_t)game);
         s.plies.push_back((uint16_t)ply);
-        s.results.push_back((float)target(o, side, result));
+        s.results.push_back((float)label);
         s.heldOut.push_back(held);
         addCoefficients(s);
     };
     if (!replayGames(o.files, counts, visit)) return false;
+    if (engineFailed) {
+        fprintf(stderr, "tune: %s gave no score in game %d\n", o.labelEngine, lastGame);
+        return false;
+    }
     s.gamesRead = counts.games;
     s.gamesCut = counts.cut;
     s.gamesDuplicate = counts.duplicates;
@@ -354,7 +436,7 @@ void realScores(const TuneOptions& o, const Samples& s, std::vector<double>& sco
     GameCounts counts;
     replayGames(o.files, counts, [&](int game, int ply, int, double) {
         if (next < s.size() && s.games[next] == (uint32_t)game && s.plies[next] == ply)
-            scores[next++] = evaluateAfresh();
+            scores[next++] = fittedScore();
     });
 }
 
@@ -443,7 +525,8 @@ int toolTune(int argc, char** argv) {
         fprintf(stderr,
                 "usage: orvek-tool tune [-weights SET | -start FILE] [-out FILE] [-seed N] [-sample PERCENT]\n"
                 "                       [-holdout PERCENT] [-iterations N] [-skip PLIES] [-coverage N]\n"
-                "                       [-fix FIELD,...] [-label-depth D [-label-share PERCENT]] GAMES.pgn...\n");
+                "                       [-fix FIELD,...] [-label-depth D [-label-share PERCENT] [-label-engine COMMAND]]\n"
+                "                       GAMES.pgn...\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -465,8 +548,11 @@ int toolTune(int argc, char** argv) {
     }
     logFileName[0] = 0;   // the tool writes no debug log
 
+    if (o.labelEngine && !startLabelEngine(o)) return 1;
     Samples s;
-    if (!readGames(o, s, start)) return 1;
+    bool read = readGames(o, s, start);
+    if (o.labelEngine) stopUciEngine(labelEngine);
+    if (!read) return 1;
     s.firstCoefficient.push_back((uint32_t)s.weightIndex.size());
     size_t held = 0;
     for (uint8_t h : s.heldOut) held += h;
@@ -514,10 +600,10 @@ int toolTune(int argc, char** argv) {
     useWeights(initial);
     double seconds = secondsSince(start);
 
-    char labelText[96] = "the results";
+    char labelText[200] = "the results";
     if (o.labelDepth)
-        snprintf(labelText, sizeof labelText, "depth-%d search scores (%d%%) and the results", o.labelDepth,
-                 o.labelShare);
+        snprintf(labelText, sizeof labelText, "%s%sdepth-%d search scores (%d%%) and the results",
+                 labelEngineName.c_str(), o.labelEngine ? "'s " : "", o.labelDepth, o.labelShare);
     std::string labels = labelText;
     char header[1024];
     snprintf(header, sizeof header,
