@@ -1,9 +1,10 @@
 // What the full search's evaluation adds to evaluate(): the mobility of
 // knights, rooks and queens, attacks on the squares around the king,
 // threats against pieces, and the race of passed pawns in the ending.
-// These values are fixed (no weight set holds them), in centipawns of the
-// evaluation's scale, where a pawn is 100 in every set; each has a middle
-// game and an ending value, blended by the pieces left on the board.
+// Their values are fields of the weight set (eval/weights.h), in
+// centipawns of the evaluation's scale, where a pawn is 100 in every set;
+// each has a middle game and an ending value, blended by the pieces left on
+// the board. The shapes below (means, units, scales) are fixed.
 #include "eval/eval.h"
 
 #include <algorithm>
@@ -24,20 +25,13 @@ const Bitboard fileH = fileA << 7;
 
 // Squares reached, counted from the average: a piece with few squares
 // loses what a free one gains.
-const int knightMobility[2] = {4, 4}, knightMobilityMean = 4;
-const int rookMobility[2] = {2, 4}, rookMobilityMean = 7;
-const int queenMobility[2] = {1, 2}, queenMobilityMean = 13;
+const int knightMobilityMean = 4, rookMobilityMean = 7, queenMobilityMean = 13;
 // Units of danger a piece brings when it reaches the king's squares.
 const int attackUnits[7] = {0, 0, 2, 2, 3, 5, 0};
 const int kingDangerCap = 500;
-const int pawnThreat[2] = {50, 40};     // a pawn attacks a piece
-const int minorThreat[2] = {30, 30};    // a knight or bishop attacks a rook or queen
-const int rookThreat[2] = {30, 30};     // a rook attacks a queen
-const int hangingThreat[2] = {25, 20};  // a man attacked and not defended
 // Passed pawns in the ending, by rows advanced (0..7), out of 256: the
 // nearer the promotion the more the kings' distances and a free path count.
 const int passerScale[8] = {0, 0, 0, 26, 77, 154, 256, 0};
-const int enemyKingDistance = 20, ownKingDistance = 5, freePath = 60;
 const int fullPhase = 6400;   // the pieces (not pawns) of the starting position
 
 Bitboard whitePawnAttacks(Bitboard p) { return ((p & ~fileA) >> 9) | ((p & ~fileH) >> 7); }
@@ -96,10 +90,11 @@ void pieceActivity(Army& us, const Army& them, Phased& score) {
             units += attackUnits[piece];
         }
     };
+    const EvalWeights& w = evalWeights;
     for (Bitboard b = us.knights; b; b &= b - 1) {
         Bitboard a = p.knightAttacks[lowestSquare(b)];
         int n = popCount(a & area) - knightMobilityMean;
-        score.add(knightMobility[0] * n, knightMobility[1] * n);
+        score.add(w.knightMobility[0] * n, w.knightMobility[1] * n);
         reach(a, Knight);
         us.minorAttacks |= a;
     }
@@ -111,7 +106,7 @@ void pieceActivity(Army& us, const Army& them, Phased& score) {
     for (Bitboard b = us.rooks; b; b &= b - 1) {
         Bitboard a = rookAttacksFrom(lowestSquare(b));
         int n = popCount(a & area) - rookMobilityMean;
-        score.add(rookMobility[0] * n, rookMobility[1] * n);
+        score.add(w.rookMobility[0] * n, w.rookMobility[1] * n);
         reach(a, Rook);
         us.rookAttacks |= a;
     }
@@ -119,7 +114,7 @@ void pieceActivity(Army& us, const Army& them, Phased& score) {
     for (Bitboard b = us.queens; b; b &= b - 1) {
         Bitboard a = queenAttacksFrom(lowestSquare(b));
         int n = popCount(a & area) - queenMobilityMean;
-        score.add(queenMobility[0] * n, queenMobility[1] * n);
+        score.add(w.queenMobility[0] * n, w.queenMobility[1] * n);
         reach(a, Queen);
         queenAttacks |= a;
     }
@@ -132,15 +127,16 @@ void pieceActivity(Army& us, const Army& them, Phased& score) {
 // Pieces attacked by a lesser man, or attacked and not defended: the side
 // to move will have to answer.
 void threats(const Army& us, const Army& them, Phased& score) {
+    const EvalWeights& w = evalWeights;
     Bitboard pieces = them.knights | them.bishops | them.rooks | them.queens;
     int n = popCount(us.pawnAttacks & pieces);
-    score.add(pawnThreat[0] * n, pawnThreat[1] * n);
+    score.add(w.pawnThreat[0] * n, w.pawnThreat[1] * n);
     n = popCount(us.minorAttacks & (them.rooks | them.queens));
-    score.add(minorThreat[0] * n, minorThreat[1] * n);
+    score.add(w.minorThreat[0] * n, w.minorThreat[1] * n);
     n = popCount(us.rookAttacks & them.queens);
-    score.add(rookThreat[0] * n, rookThreat[1] * n);
+    score.add(w.rookThreat[0] * n, w.rookThreat[1] * n);
     n = popCount(us.attacked & ~them.attacked & (pieces | them.pawns));
-    score.add(hangingThreat[0] * n, hangingThreat[1] * n);
+    score.add(w.hangingThreat[0] * n, w.hangingThreat[1] * n);
 }
 
 // A passed pawn in the ending: the enemy king must come to stop it, the own
@@ -153,8 +149,9 @@ void passedPawns(const Army& us, const Army& them, Phased& score) {
         int scale = passerScale[advanced];
         if (!scale) continue;
         int stop = us.side == White ? s - 8 : s + 8;
-        int eg = enemyKingDistance * distance(them.king, stop) - ownKingDistance * distance(us.king, stop);
-        if (!(position.occupied & passedMasks.path[us.side][s])) eg += freePath;
+        const int32_t* race = evalWeights.passerRace;
+        int eg = race[0] * distance(them.king, stop) + race[1] * distance(us.king, stop);
+        if (!(position.occupied & passedMasks.path[us.side][s])) eg += race[2];
         score.add(0, eg * scale / 256);
     }
 }

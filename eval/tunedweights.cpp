@@ -98,4 +98,36 @@ const EvalWeights tunedWeights = {
     27,   // rookHalfOpen
     41,   // rookOpen
     39,   // rookSeventh
+    // knightMobility
+    {
+           4,    4,
+    },
+    // rookMobility
+    {
+           2,    4,
+    },
+    // queenMobility
+    {
+           1,    2,
+    },
+    // pawnThreat
+    {
+          50,   40,
+    },
+    // minorThreat
+    {
+          30,   30,
+    },
+    // rookThreat
+    {
+          30,   30,
+    },
+    // hangingThreat
+    {
+          25,   20,
+    },
+    // passerRace
+    {
+          20,   -5,   60,
+    },
 };

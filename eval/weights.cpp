@@ -15,7 +15,9 @@ const WeightField weightFields[] = {
     {"isolatedPawn", 1}, {"backwardPawn", 1},  {"passedPawn", 8},     {"eightPawns", 1},
     {"bishopPair", 9},   {"bishopSquare", 64}, {"knightSquare", 64},  {"bishopMobility", 1},
     {"bishopPawnColour", 1}, {"outpost", 3},   {"rookHalfOpen", 1},   {"rookOpen", 1},
-    {"rookSeventh", 1},
+    {"rookSeventh", 1},  {"knightMobility", 2}, {"rookMobility", 2},  {"queenMobility", 2},
+    {"pawnThreat", 2},   {"minorThreat", 2},   {"rookThreat", 2},     {"hangingThreat", 2},
+    {"passerRace", 3},
 };
 const int weightFieldCount = (int)(sizeof weightFields / sizeof weightFields[0]);
 
@@ -98,6 +100,14 @@ const EvalWeights classicWeights = {
     10,                          // rookHalfOpen
     15,                          // rookOpen
     20,                          // rookSeventh
+    {4, 4},                      // knightMobility
+    {2, 4},                      // rookMobility
+    {1, 2},                      // queenMobility
+    {50, 40},                    // pawnThreat
+    {30, 30},                    // minorThreat
+    {30, 30},                    // rookThreat
+    {25, 20},                    // hangingThreat
+    {20, -5, 60},                // passerRace
 };
 
 EvalWeights evalWeights = classicWeights;

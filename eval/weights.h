@@ -33,6 +33,17 @@ struct EvalWeights {
     int32_t rookHalfOpen;
     int32_t rookOpen;
     int32_t rookSeventh;
+    // The full search's own terms (eval/fullterms.cpp), each a middle-game
+    // and an ending value; the classic evaluation reads none of them.
+    int32_t knightMobility[2];  // per square reached, counted from the mean
+    int32_t rookMobility[2];
+    int32_t queenMobility[2];
+    int32_t pawnThreat[2];      // a pawn attacks a piece
+    int32_t minorThreat[2];     // a knight or bishop attacks a rook or queen
+    int32_t rookThreat[2];      // a rook attacks a queen
+    int32_t hangingThreat[2];   // a man attacked and not defended
+    int32_t passerRace[3];      // ending, passed pawn: per square of the enemy king from its stop
+                                // square, per square of the own king, a free path
 };
 
 // The record as a flat array: every field is a run of int32_t.

@@ -51,7 +51,7 @@ TEST_F(WeightsTest, ClassicIsTheDefaultAndTheFieldsCoverTheRecord) {
     EXPECT_STREQ(weightName(0, name, sizeof name), "material[0]");
     EXPECT_STREQ(weightName(5, name, sizeof name), "pawnEnding");
     EXPECT_STREQ(weightName(8 + 63, name, sizeof name), "kingMiddle[63]");
-    EXPECT_STREQ(weightName(weightCount - 1, name, sizeof name), "rookSeventh");
+    EXPECT_STREQ(weightName(weightCount - 1, name, sizeof name), "passerRace[2]");
 }
 
 TEST_F(WeightsTest, SetsAreChosenByNameAndAnUnknownNameChangesNothing) {
@@ -140,6 +140,10 @@ TEST_F(WeightsTest, SourceRoundTripsAndTheCompiledInFileReadsBack) {
 TEST_F(WeightsTest, MalformedSourceIsRefusedAndChangesNothing) {
     std::string good = weightsSource(classicWeights, "w", "");
     size_t lastComma = good.rfind(',');
+    // The last value and the comma after it.
+    size_t lastDigit = good.find_last_of("0123456789");
+    size_t lastValue = good.find_last_not_of("-0123456789", lastDigit) + 1;
+    std::string oneShort = good.substr(0, lastValue) + good.substr(lastDigit + 2);
     const struct {
         std::string text;
         const char* reason;
@@ -147,7 +151,7 @@ TEST_F(WeightsTest, MalformedSourceIsRefusedAndChangesNothing) {
         {"", "no \"EvalWeights NAME = {\" initializer"},
         {good.substr(0, good.size() / 2), "the initializer is not closed"},
         {good.substr(0, lastComma) + ", 7" + good.substr(lastComma), "values where the set has"},
-        {good.substr(0, lastComma - 2) + good.substr(lastComma + 1), "values where the set has"},
+        {oneShort, "values where the set has"},
         {good.substr(0, lastComma) + ", x" + good.substr(lastComma), "unexpected 'x'"},
     };
     for (const auto& c : cases) {

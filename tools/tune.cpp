@@ -99,7 +99,9 @@ const Bounds weightBounds[] = {
     {"eightPawns", -60, 30},   {"bishopPair", -20, 100},   {"bishopSquare", -100, 100},
     {"knightSquare", -100, 100}, {"bishopMobility", -5, 10}, {"bishopPawnColour", -10, 10},
     {"outpost", -20, 60},      {"rookHalfOpen", -20, 80},  {"rookOpen", -20, 80},
-    {"rookSeventh", -20, 80},
+    {"rookSeventh", -20, 80},  {"knightMobility", -10, 30}, {"rookMobility", -10, 30},
+    {"queenMobility", -10, 20}, {"pawnThreat", -20, 150}, {"minorThreat", -20, 150},
+    {"rookThreat", -20, 150},  {"hangingThreat", -20, 150}, {"passerRace", -50, 150},
 };
 
 const int raise = 1000;   // the step that measures a coefficient
