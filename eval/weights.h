@@ -63,7 +63,7 @@ const char* weightName(int index, char* buffer, int size);
 
 extern EvalWeights evalWeights;            // the active set
 extern const EvalWeights classicWeights;   // the hand-set weights, the default
-extern const EvalWeights tunedWeights;     // fitted to master games (eval/tunedweights.cpp)
+extern const EvalWeights tunedWeights;     // fitted by the tuner (eval/tunedweights.cpp, doc/tuning.md)
 
 // The named sets, "classic" and "tuned"; null for another name.
 const EvalWeights* findWeightSet(const char* name);
