@@ -1,6 +1,7 @@
 // Evaluation weights fitted by "orvek-tool tune" (seed 1) to Stockfish 15.1's depth-6 search scores (100%) and the results of 16576 games,
 // 224154 quiet positions of which 22049 held out: scaling K 0.9037, mean squared error
 // training 0.061764 -> 0.060054, held out 0.062564 -> 0.061099. Generated: edit by tuning again.
+// Kept at their start values: knightMobility,rookMobility,queenMobility,pawnThreat,minorThreat,rookThreat,hangingThreat,passerRace.
 #include "eval/weights.h"
 
 const EvalWeights tunedWeights = {
