@@ -1,16 +1,16 @@
-// Evaluation weights fitted by "orvek-tool tune" (seed 1) to Stockfish 15.1's depth-6 search scores (100%) and the results of 16576 games,
-// 224154 quiet positions of which 22049 held out: scaling K 0.9037, mean squared error
-// training 0.061764 -> 0.060054, held out 0.062564 -> 0.061099. Generated: edit by tuning again.
-// Kept at their start values: knightMobility,rookMobility,queenMobility,pawnThreat,minorThreat,rookThreat,hangingThreat,passerRace.
+// Evaluation weights fitted by "orvek-tool tune" (seed 1) to Stockfish 15.1's depth-6 search scores (100%) and the results of 16567 games,
+// 223460 quiet positions of which 21906 held out: scaling K 0.8972, mean squared error
+// training 0.059708 -> 0.059120, held out 0.060454 -> 0.059955. Generated: edit by tuning again.
+// Kept at their start values: pawnThreat,minorThreat,rookThreat,hangingThreat.
 #include "eval/weights.h"
 
 const EvalWeights tunedWeights = {
     // material
     {
-         100,  402,  403,  659, 1320,
+         100,  452,  448,  722, 1438,
     },
     0,   // pawnEnding
-    3,   // exchangeUrge
+    5,   // exchangeUrge
     -24,   // piecesOverPawns
     // kingMiddle
     {
@@ -19,97 +19,97 @@ const EvalWeights tunedWeights = {
          -40,  -40,  -40,  -40,  -40,  -40,  -40,  -40,
          -40,  -40,  -40,  -40,  -40,  -40,  -40,  -40,
          -40,  -40,  -40,  -40,  -40,  -40, -150,  -40,
-         -40,  -35,  -32,  -80,  -61,  -21,  -13,  -73,
-          71,   62,   45,  -20,   10,    5,   45,   40,
-          21,  101,   67,  -34,   24,  -20,   57,   42,
+         -40,  -35,  -32,  -80,  -16,  -33,  -24,  -62,
+         107,   90,   22,   27,   32,    5,   44,   39,
+          30,  107,   69,   12,   72,  -20,   60,   39,
     },
     // kingEnd
     {
            0,   10,   20,  150,  146,   64,  108,    0,
-           1,  127,  113,  150,  147,   82,  102,  138,
-         139,  150,  141,  103,  108,  150,  150,  114,
-         136,  121,  127,  117,  108,   92,  106,   84,
-          68,   90,   75,   94,   78,   80,   73,   46,
-          68,   78,   74,   67,   72,   71,   73,   47,
-         105,   71,   63,   46,   59,   63,   73,   53,
-          59,   75,   64,   39,   38,   48,   64,   36,
+           1,  127,  113,  150,  114,   88,  115,  138,
+         139,  150,  145,  119,  129,  150,  150,  107,
+         144,  150,  115,  111,  111,  101,  120,   78,
+          70,   97,   93,   93,   86,   84,   85,   37,
+          78,   72,   74,   72,   77,   79,   77,   55,
+          98,   77,   72,   52,   66,   74,   81,   69,
+          57,   89,   86,   38,   52,   56,   75,   47,
     },
     // shelterOwn
     {
-          10,    6,    5,  -30,
+          10,    6,    4,  -30,
     },
     // shelterEnemy
     {
-         -16,   -4,  -18,   -9,
+          -1,    0,   -1,   10,
     },
-    -32,   // kingOpenFile
-    -2,   // fianchettoHole
+    -34,   // kingOpenFile
+    8,   // fianchettoHole
     // pawnSquare
     {
            0,    0,    0,    0,    0,    0,    0,    0,
-          82,   46,   92,  110,   53,   87,   11,   92,
-          72,   80,   63,   66,   57,  104,  120,   87,
-          53,   49,   34,   42,   61,   56,   56,   44,
-          19,   19,   31,   36,   36,   40,   33,   29,
-           4,   11,    6,   -1,   17,   33,   29,   19,
-          12,   10,   10,   16,   31,   46,   33,   14,
+          81,   73,   87,  113,   87,   78,   56,   74,
+          71,   88,   62,   84,   86,   96,  122,   85,
+          54,   45,   35,   43,   65,   62,   58,   47,
+          25,   20,   31,   36,   39,   47,   36,   33,
+          10,   14,    9,    1,   19,   40,   36,   23,
+          18,   11,   12,   23,   34,   55,   39,   21,
            0,    0,    0,    0,    0,    0,    0,    0,
     },
-    -21,   // doubledPawn
-    -25,   // isolatedPawn
+    -19,   // doubledPawn
+    -27,   // isolatedPawn
     -9,   // backwardPawn
     // passedPawn
     {
-           0,   17,   24,   32,   45,   79,  133,   70,
+           0,   20,   24,   36,   51,   92,  171,   70,
     },
     -60,   // eightPawns
     // bishopPair
     {
-          20,   14,   28,   76,   52,   43,   26,    4,
-         -19,
+          20,   14,   56,   92,   52,   50,   24,    3,
+         -20,
     },
     // bishopSquare
     {
-         -13,   11,   10,   32,   18,    4,   52,  -72,
-           2,    0,   27,   11,   26,   20,    7,    7,
-           5,   34,   20,   17,   35,   54,   54,   35,
-          26,   28,   29,   41,   35,   40,   19,   23,
-          32,   20,    9,   32,   21,    6,    1,   15,
-          -3,   25,    8,   21,   17,    2,    0,    3,
-          -5,    6,   18,   -7,   -3,    7,   17,  -13,
-         -23,   26,   -1,  -25,  -24,    4,   -2,  -58,
+          23,   20,   33,   24,   11,   -5,   52,  -72,
+           5,   -4,   26,    3,   15,    1,    6,  -10,
+          -1,   38,  -14,   24,   31,   36,   67,   36,
+          24,   23,   31,   33,   33,   29,   20,   18,
+          30,   17,    7,   25,   20,    7,   -5,   12,
+          -8,   24,    7,   16,   14,   -1,   -7,   -1,
+           1,    3,   19,   -9,   -5,   -2,   12,    1,
+         -34,   30,    2,  -32,  -23,    2,  -14,  -41,
     },
     // knightSquare
     {
         -100,   18,   30,   48,   26,    3,  -10,  -10,
-         -50,    3,   34,   54,   43,   22,    7,  -63,
-           8,   30,   32,   67,   41,   62,   36,  -12,
-         -10,   11,   21,   47,   20,   51,   30,   19,
-         -25,   22,   16,   14,   17,   30,   29,   -3,
-         -46,  -22,   -5,   26,   13,    9,    0,  -23,
-         -50,  -39,  -28,  -10,   -7,   -6,  -18,  -29,
-         -85,  -15,  -62,  -44,  -32,  -34,  -10, -100,
+         -33,  -11,    1,   35,   43,   35,    7,  -63,
+           6,    2,    5,   39,   54,   47,   10,   64,
+         -21,   -3,    5,   41,    3,   29,   22,   26,
+         -24,   10,    0,    4,   10,   23,   11,   -3,
+         -46,  -30,  -10,    9,    2,   -2,   -7,  -21,
+         -61,  -25,  -40,  -11,   -8,  -13,  -22,  -25,
+         -85,  -12,  -63,  -40,  -26,  -26,  -14, -100,
     },
-    4,   // bishopMobility
-    -7,   // bishopPawnColour
+    5,   // bishopMobility
+    -8,   // bishopPawnColour
     // outpost
     {
-          13,   13,   13,
+          11,   11,   13,
     },
-    21,   // rookHalfOpen
-    31,   // rookOpen
-    32,   // rookSeventh
+    17,   // rookHalfOpen
+    23,   // rookOpen
+    26,   // rookSeventh
     // knightMobility
     {
-           4,    4,
+           8,    8,
     },
     // rookMobility
     {
-           2,    4,
+           5,    7,
     },
     // queenMobility
     {
-           1,    2,
+           1,   10,
     },
     // pawnThreat
     {
@@ -129,6 +129,6 @@ const EvalWeights tunedWeights = {
     },
     // passerRace
     {
-          20,   -5,   60,
+          70,  -44,   95,
     },
 };
