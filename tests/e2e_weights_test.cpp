@@ -263,11 +263,19 @@ TEST(Weights, ChosenSetScoresTheSearch) {
             p.send("quit\n");
             p.finish();
 
+            // xboard has no depth limit: the engine searches on its clock
+            // until depth 5 begins, so that the line of depth 4 is whole
+            // (closing the input at once would stop it wherever it stood).
             ScratchDir xdir;
-            ProgramResult r = runSession(engine, xdir.path, "xboard\nprotover 2\nnew\npost\nsd 4\ngo\n",
-                                         {"-h", "1", "-weights", set});
-            EXPECT_EQ(r.exitCode, 0);
-            ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\n4 (-?[0-9]+) [0-9]+ [0-9]+ "))) << r.out;
+            ProgramRun run = engineRun(engine, xdir.path);
+            run.args = {"-h", "1", "-weights", set};
+            InteractiveProgram x(run);
+            x.send("xboard\nprotover 2\nnew\npost\ngo\n");
+            ASSERT_NE(x.waitForOutput("\n5 ", 0, 120000), std::string::npos) << x.output();
+            out = x.output();
+            x.send("quit\n");
+            EXPECT_EQ(x.finish().exitCode, 0);
+            ASSERT_TRUE(std::regex_search(out, m, std::regex("\n4 (-?[0-9]+) [0-9]+ [0-9]+ "))) << out;
             xboard[i] = m[1];
         }
         EXPECT_NE(uci[0], uci[1]);
