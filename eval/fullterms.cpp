@@ -1,6 +1,7 @@
 // What the full search's evaluation adds to evaluate(): the mobility of
 // knights, rooks and queens, attacks on the squares around the king,
-// threats against pieces, and the race of passed pawns in the ending.
+// threats against pieces, the race of passed pawns in the ending, and what
+// passed pawns and pieces are worth more or less in the ending.
 // Their values are fields of the weight set (eval/weights.h), in
 // centipawns of the evaluation's scale, where a pawn is 100 in every set;
 // each has a middle game and an ending value, blended by the pieces left on
@@ -36,6 +37,11 @@ const int fullPhase = 6400;   // the pieces (not pawns) of the starting position
 
 Bitboard whitePawnAttacks(Bitboard p) { return ((p & ~fileA) >> 9) | ((p & ~fileH) >> 7); }
 Bitboard blackPawnAttacks(Bitboard p) { return ((p & ~fileA) << 7) | ((p & ~fileH) << 9); }
+Bitboard pawnAttacks(Bitboard p, int side) { return side == White ? whitePawnAttacks(p) : blackPawnAttacks(p); }
+// White's pawns go towards a8 = 0.
+Bitboard forward(Bitboard p, int side) { return side == White ? p >> 8 : p << 8; }
+// The row a pawn reaches with its first single step, where it may step again.
+const Bitboard thirdRow[2] = {0x0000000000FF0000ULL, 0x0000FF0000000000ULL};   // Black, White
 
 int distance(int a, int b) { return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rowOf(a) - rowOf(b))); }
 
@@ -137,6 +143,23 @@ void threats(const Army& us, const Army& them, Phased& score) {
     score.add(w.rookThreat[0] * n, w.rookThreat[1] * n);
     n = popCount(us.attacked & ~them.attacked & (pieces | them.pawns));
     score.add(w.hangingThreat[0] * n, w.hangingThreat[1] * n);
+    // A pawn that can step, once or twice from its first square, to where
+    // no enemy pawn holds the square and no enemy piece does unless ours
+    // hold it too, and would attack a piece from there.
+    Bitboard empty = ~position.occupied;
+    Bitboard steps = forward(us.pawns, us.side) & empty;
+    steps |= forward(steps & thirdRow[us.side], us.side) & empty;
+    steps &= ~them.pawnAttacks & (~them.attacked | us.attacked);
+    n = popCount(pawnAttacks(steps, us.side) & pieces);
+    score.add(w.pushThreat[0] * n, w.pushThreat[1] * n);
+}
+
+// The pieces' worth in the ending, beside what the material weights give in
+// every phase.
+void endingMaterial(const Army& us, Phased& score) {
+    const int32_t* m = evalWeights.materialEnding;
+    score.add(0, m[0] * popCount(us.knights) + m[1] * popCount(us.bishops) + m[2] * popCount(us.rooks) +
+                     m[3] * popCount(us.queens));
 }
 
 // A passed pawn in the ending: the enemy king must come to stop it, the own
@@ -146,6 +169,7 @@ void passedPawns(const Army& us, const Army& them, Phased& score) {
         int s = lowestSquare(b);
         if (them.pawns & passedMasks.ahead[us.side][s]) continue;
         int advanced = us.side == White ? 7 - rowOf(s) : rowOf(s);
+        score.add(0, evalWeights.passerEnding[advanced]);
         int scale = passerScale[advanced];
         if (!scale) continue;
         int stop = us.side == White ? s - 8 : s + 8;
@@ -167,6 +191,8 @@ int fullTerms() {
     threats(black, white, b);
     passedPawns(white, black, w);
     passedPawns(black, white, b);
+    endingMaterial(white, w);
+    endingMaterial(black, b);
     const Position& p = position;
     int pieces = p.whiteMaterial + p.blackMaterial - 100 * (p.whiteCount[Pawn - 1] + p.blackCount[Pawn - 1]);
     int phase = std::min(pieces, fullPhase);

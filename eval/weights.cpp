@@ -17,7 +17,7 @@ const WeightField weightFields[] = {
     {"bishopPawnColour", 1}, {"outpost", 3},   {"rookHalfOpen", 1},   {"rookOpen", 1},
     {"rookSeventh", 1},  {"knightMobility", 2}, {"rookMobility", 2},  {"queenMobility", 2},
     {"pawnThreat", 2},   {"minorThreat", 2},   {"rookThreat", 2},     {"hangingThreat", 2},
-    {"passerRace", 3},
+    {"passerRace", 3},   {"pushThreat", 2},    {"passerEnding", 8},   {"materialEnding", 4},
 };
 const int weightFieldCount = (int)(sizeof weightFields / sizeof weightFields[0]);
 
@@ -108,6 +108,9 @@ const EvalWeights classicWeights = {
     {30, 30},                    // rookThreat
     {25, 20},                    // hangingThreat
     {20, -5, 60},                // passerRace
+    {25, 20},                    // pushThreat
+    {0, 0, 0, 0, 0, 0, 0, 0},    // passerEnding
+    {0, 0, 0, 0},                // materialEnding
 };
 
 EvalWeights evalWeights = classicWeights;

@@ -44,6 +44,9 @@ struct EvalWeights {
     int32_t hangingThreat[2];   // a man attacked and not defended
     int32_t passerRace[3];      // ending, passed pawn: per square of the enemy king from its stop
                                 // square, per square of the own king, a free path
+    int32_t pushThreat[2];      // a pawn's safe step would attack a piece
+    int32_t passerEnding[8];    // ending, passed pawn by rows advanced, over passedPawn
+    int32_t materialEnding[4];  // ending, knight, bishop, rook, queen, over material
 };
 
 // The record as a flat array: every field is a run of int32_t.

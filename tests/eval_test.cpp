@@ -283,6 +283,8 @@ TEST_F(EvalTest, FullTermsAreColourSymmetricAndPointTheRightWay) {
         {"queen and rook at the king", "r5k1/5ppp/8/6Q1/8/8/7R/R5K1 w - - 0 1", "r5k1/5ppp/8/8/8/8/QR6/R5K1 w - - 0 1"},
         {"a knight attacked and not defended", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "4k3/8/4p3/3n4/8/8/8/3RK3 w - - 0 1"},
         {"a pawn attacking a knight", "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "4k3/8/8/3n4/8/4P3/8/4K3 w - - 0 1"},
+        {"a pawn's safe double step would attack a knight", "4k3/8/8/3n4/8/8/2P5/4K3 w - - 0 1",
+         "4k3/8/8/3n4/8/8/7P/4K3 w - - 0 1"},
         {"a passed pawn the king cannot catch", "7k/8/8/8/1P6/8/8/K7 w - - 0 1", "8/8/8/8/1P6/2k5/8/7K w - - 0 1"},
         {"a passed pawn with a free path", "4k3/8/8/1P6/8/8/8/4K2B w - - 0 1", "4k3/8/1B6/1P6/8/8/8/4K3 w - - 0 1"},
     };

@@ -51,7 +51,7 @@ TEST_F(WeightsTest, ClassicIsTheDefaultAndTheFieldsCoverTheRecord) {
     EXPECT_STREQ(weightName(0, name, sizeof name), "material[0]");
     EXPECT_STREQ(weightName(5, name, sizeof name), "pawnEnding");
     EXPECT_STREQ(weightName(8 + 63, name, sizeof name), "kingMiddle[63]");
-    EXPECT_STREQ(weightName(weightCount - 1, name, sizeof name), "passerRace[2]");
+    EXPECT_STREQ(weightName(weightCount - 1, name, sizeof name), "materialEnding[3]");
 }
 
 TEST_F(WeightsTest, SetsAreChosenByNameAndAnUnknownNameChangesNothing) {

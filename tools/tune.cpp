@@ -102,6 +102,7 @@ const Bounds weightBounds[] = {
     {"rookSeventh", -20, 80},  {"knightMobility", -10, 30}, {"rookMobility", -10, 30},
     {"queenMobility", -10, 20}, {"pawnThreat", -20, 150}, {"minorThreat", -20, 150},
     {"rookThreat", -20, 150},  {"hangingThreat", -20, 150}, {"passerRace", -50, 150},
+    {"pushThreat", -20, 150},  {"passerEnding", -100, 250}, {"materialEnding", -200, 200},
 };
 
 const int raise = 1000;   // the step that measures a coefficient
