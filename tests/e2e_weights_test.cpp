@@ -376,6 +376,23 @@ TEST(Weights, TunerFitsTheSearchScoresOfThePositions) {
     EXPECT_LT(number(theirs.out, before), number(results.out, before) * 3 / 4) << theirs.out << results.out;
     EXPECT_NE(readFile(dir.file("theirs.cpp")).find("'s depth-3 search scores (100%) and the results of 40 games"),
               std::string::npos);
+
+    // Several copies of the engine give the same labels, a game at a time
+    // each; kept in a cache, they are not searched again.
+    ProgramResult jobs = tune({"-label-depth", "3", "-label-engine", stockfish, "-label-jobs", "3", "-label-cache",
+                               "labels.txt"}, "jobs.cpp");
+    EXPECT_NE(jobs.err.find("tune: 40 of 40 games to label, 3 at once"), std::string::npos) << jobs.err;
+    EXPECT_EQ(readFile(dir.file("jobs.cpp")), readFile(dir.file("theirs.cpp")));
+    ProgramResult cached = tune({"-label-depth", "3", "-label-engine", stockfish, "-label-cache", "labels.txt"},
+                                "cached.cpp");
+    EXPECT_NE(cached.err.find("tune: 0 of 40 games to label"), std::string::npos) << cached.err;
+    EXPECT_EQ(readFile(dir.file("cached.cpp")), readFile(dir.file("theirs.cpp")));
+    // A cache of other labels is refused, not mixed in.
+    std::vector<std::string> deeper = {"tune", "-label-depth", "4", "-label-engine", stockfish,
+                                       "-label-cache", "labels.txt", fixtureGames};
+    ProgramResult refused = runTool(ORVEK_TOOL_PATH, deeper, dir.path);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("labels.txt holds no labels of this engine and depth"), std::string::npos) << refused.err;
 }
 
 TEST(Weights, TunerRefusesBadInput) {
@@ -394,6 +411,9 @@ TEST(Weights, TunerRefusesBadInput) {
         {{"tune", "-label-depth", "0", fixtureGames}, 2, "tune: bad value '0' for -label-depth"},
         {{"tune", "-label-depth", "2", "-label-share", "101", fixtureGames}, 2, "tune: bad value '101' for -label-share"},
         {{"tune", "-label-engine", "stockfish", fixtureGames}, 2, "tune: -label-engine needs -label-depth"},
+        {{"tune", "-label-depth", "2", "-label-jobs", "2", fixtureGames}, 2,
+         "tune: -label-jobs and -label-cache need -label-engine"},
+        {{"tune", "-label-depth", "2", "-label-jobs", "0", fixtureGames}, 2, "tune: bad value '0' for -label-jobs"},
         {{"tune", "-label-depth", "2", "-label-engine", "true", fixtureGames}, 1,
          "tune: true: true does not answer \"uci\" with \"uciok\""},
         {{"tune", fixtureGames, "-out"}, 2, "tune: -out needs a value"},

@@ -2,7 +2,8 @@
 //
 //   tune [-out FILE] [-start FILE] [-seed N] [-sample PERCENT] [-holdout PERCENT]
 //        [-iterations N] [-skip PLIES] [-coverage N] [-fix FIELD,...]
-//        [-label-depth D [-label-share PERCENT] [-label-engine COMMAND]] GAMES.pgn...
+//        [-label-depth D [-label-share PERCENT] [-label-engine COMMAND [-label-jobs N]
+//        [-label-cache FILE]]] GAMES.pgn...
 //
 // Every position of every game with a result is a candidate once the first
 // PLIES are past; it is taken when its side to move is not in check and the
@@ -21,13 +22,23 @@
 // with the real evaluation before and after, and written as C++ source.
 // Under -search full the score fitted is the full search's: its own terms,
 // which no weight moves, count as a constant of each position.
+// The -label-engine's searches come after the first pass, a game at a time
+// on each of -label-jobs copies of the engine, each game from "ucinewgame"
+// on in the order of its positions, so that the labels do not depend on the
+// number of jobs. -label-cache keeps them in a file for the next fit of the
+// same games: a position it holds is not searched again (the others of its
+// game are, in their order, after "ucinewgame").
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,6 +75,8 @@ struct TuneOptions {
     int labelDepth = 0;     // 0: the games' results alone
     int labelShare = 100;   // percent of the target taken from the search's score
     const char* labelEngine = nullptr;   // another UCI engine searches instead of ours
+    int labelJobs = 1;                   // copies of it searching at once
+    const char* labelCache = nullptr;    // its labels kept from one fit to the next
     std::string fixed;   // comma-separated fields kept at their start values
 };
 
@@ -73,6 +86,11 @@ struct Samples {
     std::vector<uint32_t> games;      // number of the game in the input, from 1
     std::vector<uint16_t> plies;      // plies played before the position
     std::vector<float> results;       // the target, from White's side: the game's 1, 0.5, 0, or the search's
+    std::vector<float> phases;        // the game phase (search/wdl.h), for a label engine's bare score
+    // For the label engine: each game's moves in UCI notation up to its last
+    // position taken, and where each position's moves end in that text.
+    std::vector<std::string> gameMoves;
+    std::vector<uint32_t> gameOf, movesLength;
     std::vector<uint8_t> heldOut;
     std::vector<double> constants;    // score less the linear part at the start set
     std::vector<uint32_t> firstCoefficient;
@@ -171,6 +189,8 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
         else if (strcmp(a, "-label-depth") == 0) ok = parseNumber(v, 1, 30, n), o.labelDepth = (int)n;
         else if (strcmp(a, "-label-share") == 0) ok = parseNumber(v, 0, 100, n), o.labelShare = (int)n;
         else if (strcmp(a, "-label-engine") == 0) o.labelEngine = v;
+        else if (strcmp(a, "-label-jobs") == 0) ok = parseNumber(v, 1, 64, n), o.labelJobs = (int)n;
+        else if (strcmp(a, "-label-cache") == 0) o.labelCache = v;
         else {
             fprintf(stderr, "tune: unknown option %s\n", a);
             return false;
@@ -182,6 +202,10 @@ bool parseOptions(int argc, char** argv, TuneOptions& o) {
     }
     if (o.labelEngine && !o.labelDepth) {
         fprintf(stderr, "tune: -label-engine needs -label-depth\n");
+        return false;
+    }
+    if ((o.labelJobs > 1 || o.labelCache) && !o.labelEngine) {
+        fprintf(stderr, "tune: -label-jobs and -label-cache need -label-engine\n");
         return false;
     }
     if (o.files.empty()) fprintf(stderr, "tune: no PGN file given\n");
@@ -288,40 +312,35 @@ bool replayGames(const std::vector<const char*>& files, GameCounts& counts, Visi
     return true;
 }
 
-// The engine of -label-engine, and whether it reports its own win, draw
-// and loss odds (UCI_ShowWDL), which then are its label.
-UciEngine labelEngine;
+// The engines of -label-engine, and whether they report their own win,
+// draw and loss odds (UCI_ShowWDL), which then are the label.
 std::string labelEngineName;   // from its handshake, for the set's header
 bool labelEngineWdl = false;
 const int labelEngineMs = 60000;   // for one search to depth D
 
-bool startLabelEngine(const TuneOptions& o) {
+bool startLabelEngine(const TuneOptions& o, UciEngine& engine) {
     std::string error;
-    if (!startUciEngine(o.labelEngine, labelEngine, error)) {
+    if (!startUciEngine(o.labelEngine, engine, error)) {
         fprintf(stderr, "tune: %s: %s\n", o.labelEngine, error.c_str());
         return false;
     }
-    labelEngineName = labelEngine.name.empty() ? o.labelEngine : labelEngine.name;
-    labelEngineWdl = engineHasOption(labelEngine, "UCI_ShowWDL");
-    if (labelEngineWdl) sendToEngine(labelEngine, "setoption name UCI_ShowWDL value true");
+    labelEngineName = engine.name.empty() ? o.labelEngine : engine.name;
+    labelEngineWdl = engineHasOption(engine, "UCI_ShowWDL");
+    if (labelEngineWdl) sendToEngine(engine, "setoption name UCI_ShowWDL value true");
     return true;
 }
 
-// The label engine's expected score for the side to move, searching the
-// game's moves so far to `depth`: its own odds when it gives them, else our
-// odds of its score. -1 when it does not answer.
-double engineExpectation(int depth) {
-    std::string command = "position startpos";
-    for (int i = 0; i < position.ply; ++i) {
-        char name[8];
-        moveText(position.moveHistory[i].move, name, true);
-        command += (i == 0 ? " moves " : " ") + std::string(name);
-    }
-    if (!sendToEngine(labelEngine, command) || !sendToEngine(labelEngine, "go depth " + std::to_string(depth)))
+// The label engine's expected score for the side to move after `moves`
+// (UCI notation from the start position), searching to `depth`: its own
+// odds when it gives them, else our odds of its score. -1 when it does not
+// answer.
+double engineExpectation(UciEngine& engine, const std::string& moves, int depth, double phase) {
+    std::string command = "position startpos" + (moves.empty() ? std::string() : " moves" + moves);
+    if (!sendToEngine(engine, command) || !sendToEngine(engine, "go depth " + std::to_string(depth)))
         return -1;
     double expected = -1;
     std::string line;
-    while (readEngineLine(labelEngine, line, labelEngineMs)) {
+    while (readEngineLine(engine, line, labelEngineMs)) {
         if (line.compare(0, 8, "bestmove") == 0) return expected;
         size_t at = line.find(" score ");
         if (line.compare(0, 5, "info ") != 0 || at == std::string::npos) continue;
@@ -330,7 +349,7 @@ double engineExpectation(int depth) {
         if (sscanf(line.c_str() + at, " score %7s %ld", kind, &value) != 2) continue;
         int score = strcmp(kind, "mate") == 0 ? (value > 0 ? mateScore - (int)value : -mateScore - (int)value)
                                                : (int)std::max(-mateBound + 1L, std::min(mateBound - 1L, value));
-        expected = expectedScore(score, gamePhase());
+        expected = expectedScore(score, phase);
         long win, draw, loss;
         size_t wdl = line.find(" wdl ");
         if (labelEngineWdl && wdl != std::string::npos &&
@@ -340,22 +359,127 @@ double engineExpectation(int depth) {
     return -1;
 }
 
-// What a position is fitted to, from White's side: the game's result, or
-// with -label-depth the expected score (search/wdl.h) of the search's score
-// there (ours, or the -label-engine's), blended with the result by
-// -label-share. A search's score tells more about one position than the
-// game's end many moves later does. -1 when the label engine fails.
-double target(const TuneOptions& o, int side, double result) {
-    if (o.labelDepth == 0) return result;
-    double expected;
-    if (o.labelEngine) {
-        expected = engineExpectation(o.labelDepth);
-        if (expected < 0) return -1;
-    } else {
-        expected = expectedScore(toolSearchScore(side, o.labelDepth), gamePhase());
+// The moves played so far, in UCI notation, each after a space.
+std::string movesSoFar() {
+    std::string moves;
+    for (int i = 0; i < position.ply; ++i) {
+        char name[8];
+        moveText(position.moveHistory[i].move, name, true);
+        moves += " " + std::string(name);
     }
+    return moves;
+}
+
+// The target from White's side: the label (the side to move's expected
+// score) blended with the game's result by -label-share.
+double blended(const TuneOptions& o, int side, double expected, double result) {
     double white = side == White ? expected : 1 - expected;
     return (o.labelShare * white + (100 - o.labelShare) * result) / 100;
+}
+
+// What a position is fitted to, from White's side: the game's result, or
+// with -label-depth the expected score (search/wdl.h) of our search's score
+// there, blended with the result by -label-share. A search's score tells
+// more about one position than the game's end many moves later does. The
+// -label-engine's labels come later (labelWithEngine); until then the
+// result stands.
+double target(const TuneOptions& o, int side, double result) {
+    if (o.labelDepth == 0 || o.labelEngine) return result;
+    return blended(o, side, expectedScore(toolSearchScore(side, o.labelDepth), gamePhase()), result);
+}
+
+// The label cache: "game ply label" lines after a header that names the
+// engine and the depth.
+typedef std::unordered_map<uint64_t, double> LabelCache;
+uint64_t cacheKey(uint32_t game, uint32_t ply) { return (uint64_t)game << 16 | ply; }
+
+std::string cacheHeader(const TuneOptions& o) {
+    return "# orvek-tool tune labels: " + std::string(o.labelEngine) + ", depth " + std::to_string(o.labelDepth);
+}
+
+// False when the file exists but is not a cache of these labels.
+bool readLabelCache(const TuneOptions& o, LabelCache& cache) {
+    FILE* file = fopen(o.labelCache, "r");
+    if (!file) return true;
+    char line[512];
+    bool ok = fgets(line, sizeof line, file) && std::string(line) == cacheHeader(o) + "\n";
+    unsigned game, ply;
+    double label;
+    while (ok && fgets(line, sizeof line, file))
+        if (sscanf(line, "%u %u %lf", &game, &ply, &label) == 3) cache[cacheKey(game, ply)] = label;
+    fclose(file);
+    if (!ok) fprintf(stderr, "tune: %s holds no labels of this engine and depth\n", o.labelCache);
+    return ok;
+}
+
+// Every label of the cache, this fit's new ones included, in the order of
+// the games and plies.
+bool writeLabelCache(const TuneOptions& o, const LabelCache& cache) {
+    std::vector<std::pair<uint64_t, double>> entries(cache.begin(), cache.end());
+    std::sort(entries.begin(), entries.end());
+    FILE* file = fopen(o.labelCache, "w");
+    if (!file) return false;
+    fprintf(file, "%s\n", cacheHeader(o).c_str());
+    for (const auto& e : entries) fprintf(file, "%u %u %.9g\n", (unsigned)(e.first >> 16), (unsigned)(e.first & 0xFFFF), e.second);
+    return fclose(file) == 0;
+}
+
+// Labels every position taken with the label engine's expected score, in
+// place of the results the first pass put there.
+bool labelWithEngine(const TuneOptions& o, Samples& s) {
+    LabelCache cache;
+    if (o.labelCache && !readLabelCache(o, cache)) return false;
+    // Each game's positions, in order; those the cache holds are done.
+    std::vector<double> labels(s.size(), -1);
+    std::vector<std::pair<size_t, size_t>> toSearch;   // a game's first position and its end
+    for (size_t p = 0, end; p < s.size(); p = end) {
+        bool cached = true;
+        for (end = p; end < s.size() && s.games[end] == s.games[p]; ++end) {
+            auto it = cache.find(cacheKey(s.games[end], s.plies[end]));
+            if (it != cache.end()) labels[end] = it->second;
+            else cached = false;
+        }
+        if (!cached) toSearch.push_back({p, end});
+    }
+    fprintf(stderr, "tune: %zu of %d games to label, %d at once\n", toSearch.size(), s.gamesUsed, o.labelJobs);
+    // One engine at least: its handshake names it in the set's header.
+    std::vector<UciEngine> engines(std::min<size_t>(o.labelJobs, std::max<size_t>(toSearch.size(), 1)));
+    for (UciEngine& e : engines)
+        if (!startLabelEngine(o, e)) return false;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::atomic<uint32_t> failedGame{0};
+    auto work = [&](UciEngine& engine) {
+        for (size_t g; !failed && (g = next++) < toSearch.size();) {
+            sendToEngine(engine, "ucinewgame");
+            for (size_t p = toSearch[g].first; p < toSearch[g].second; ++p) {
+                if (labels[p] >= 0) continue;
+                const std::string& moves = s.gameMoves[s.gameOf[p]];
+                labels[p] = engineExpectation(engine, moves.substr(0, s.movesLength[p]), o.labelDepth, s.phases[p]);
+                if (labels[p] < 0) {
+                    failedGame = s.games[p];
+                    failed = true;
+                    break;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (UciEngine& e : engines) threads.emplace_back(work, std::ref(e));
+    for (std::thread& t : threads) t.join();
+    for (UciEngine& e : engines) stopUciEngine(e);
+    if (failed) {
+        fprintf(stderr, "tune: %s gave no score in game %u\n", o.labelEngine, (unsigned)failedGame);
+        return false;
+    }
+    for (size_t p = 0; p < s.size(); ++p) cache[cacheKey(s.games[p], s.plies[p])] = labels[p];
+    if (o.labelCache && !toSearch.empty() && !writeLabelCache(o, cache)) {
+        fprintf(stderr, "tune: cannot write %s\n", o.labelCache);
+        return false;
+    }
+    for (size_t p = 0; p < s.size(); ++p)
+        s.results[p] = (float)blended(o, s.plies[p] % 2 == 0 ? White : Black, labels[p], s.results[p]);
+    return true;
 }
 
 // The first pass: takes the quiet positions with their coefficients.
@@ -363,13 +487,11 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
     uint64_t random = splitMix(o.seed);
     GameCounts counts;
     int lastGame = 0;
-    bool held = false, engineFailed = false;
+    bool held = false;
     auto visit = [&](int game, int ply, int side, double result) {
-        if (engineFailed) return;
         if (game != lastGame) {
             lastGame = game;
             if (o.labelDepth) clearTable();   // each game's labels as if searched alone
-            if (o.labelEngine) sendToEngine(labelEngine, "ucinewgame");
             held = splitMix(o.seed ^ splitMix((uint64_t)game)) % 100 < (uint64_t)o.holdoutPercent;
             if (game % 1000 == 0)
                 fprintf(stderr, "tune: %d games, %zu positions, %.0f s\n", game, s.size(), secondsSince(start));
@@ -381,22 +503,20 @@ bool readGames(const TuneOptions& o, Samples& s, std::chrono::steady_clock::time
             s.gamesUsed++;
             s.gamesHeldOut += held;
         }
-        double label = target(o, side, result);
-        if (label < 0) {
-            engineFailed = true;
-            return;
+        if (o.labelEngine) {
+            if (s.games.empty() || s.games.back() != (uint32_t)game) s.gameMoves.emplace_back();
+            s.gameMoves.back() = movesSoFar();
+            s.gameOf.push_back((uint32_t)s.gameMoves.size() - 1);
+            s.movesLength.push_back((uint32_t)s.gameMoves.back().size());
+            s.phases.push_back((float)gamePhase());
         }
         s.games.push_back((uint32_t)game);
         s.plies.push_back((uint16_t)ply);
-        s.results.push_back((float)label);
+        s.results.push_back((float)target(o, side, result));
         s.heldOut.push_back(held);
         addCoefficients(s);
     };
     if (!replayGames(o.files, counts, visit)) return false;
-    if (engineFailed) {
-        fprintf(stderr, "tune: %s gave no score in game %d\n", o.labelEngine, lastGame);
-        return false;
-    }
     s.gamesRead = counts.games;
     s.gamesCut = counts.cut;
     s.gamesDuplicate = counts.duplicates;
@@ -528,8 +648,8 @@ int toolTune(int argc, char** argv) {
         fprintf(stderr,
                 "usage: orvek-tool tune [-weights SET | -start FILE] [-out FILE] [-seed N] [-sample PERCENT]\n"
                 "                       [-holdout PERCENT] [-iterations N] [-skip PLIES] [-coverage N]\n"
-                "                       [-fix FIELD,...] [-label-depth D [-label-share PERCENT] [-label-engine COMMAND]]\n"
-                "                       GAMES.pgn...\n");
+                "                       [-fix FIELD,...] [-label-depth D [-label-share PERCENT]\n"
+                "                       [-label-engine COMMAND [-label-jobs N] [-label-cache FILE]]] GAMES.pgn...\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -551,11 +671,9 @@ int toolTune(int argc, char** argv) {
     }
     logFileName[0] = 0;   // the tool writes no debug log
 
-    if (o.labelEngine && !startLabelEngine(o)) return 1;
     Samples s;
-    bool read = readGames(o, s, start);
-    if (o.labelEngine) stopUciEngine(labelEngine);
-    if (!read) return 1;
+    if (!readGames(o, s, start)) return 1;
+    if (o.labelEngine && !labelWithEngine(o, s)) return 1;
     s.firstCoefficient.push_back((uint32_t)s.weightIndex.size());
     size_t held = 0;
     for (uint8_t h : s.heldOut) held += h;
