@@ -354,6 +354,8 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
 
     if (moveCount == 0) return excluded ? alpha : inCheck ? -mateScore + ply : 0;
     if (bestScore >= beta && !isTactical(bestMove)) rewardQuiet(w, ply, side, bestMove, depth, quiets, quietCount);
+    // A cut-off's score leans toward beta: the deeper, the more it is trusted.
+    if (bestScore >= beta && !isMate(bestScore) && !isMate(beta)) bestScore = (bestScore * depth + beta) / (depth + 1);
     int bound = bestScore >= beta ? BoundLower : pvNode && bestMove ? BoundExact : BoundUpper;
     if (!excluded) storeEntry(side, depth, bestMove, scoreToTable(bestScore, ply), bound);
     return bestScore;
