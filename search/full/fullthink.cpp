@@ -67,14 +67,17 @@ void newBestMove(SearchWorker& w, int i, int score) {
 
 struct RootResult {
     int score;
-    int bestChanges;   // how often another move became the best
+    int bestChanges;     // how often another move became the best
+    double bestShare;    // of the pass's nodes, the share the best move took
 };
 
 // One pass over the root moves inside (alpha, beta).
 RootResult rootPass(SearchWorker& w, int depth, int side, int alpha, int beta) {
     MoveList& list = rootList();
-    RootResult result = {-infinity, 0};
+    RootResult result = {-infinity, 0, 0};
     Move previousBest = pvRows[1][0].move;
+    const uint32_t passStart = (uint32_t)searchStats.nodeCount;
+    uint32_t bestNodes = 0;
     for (int i = 0; i < list.count; i++) {
         list.cursor = i;
         if (isMain(w)) {
@@ -82,6 +85,7 @@ RootResult rootPass(SearchWorker& w, int depth, int side, int alpha, int beta) {
             printProgress(list);
         }
         searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
+        const uint32_t moveStart = (uint32_t)searchStats.nodeCount;
         MoveEntry entry = list.entries[i];
         makeMove(1, entry, side);
         bool check = attackedBy(kingSquare(!side), side) != 0;
@@ -103,6 +107,7 @@ RootResult rootPass(SearchWorker& w, int depth, int side, int alpha, int beta) {
         if (searchMustStop()) break;
         if (score > result.score) result.score = score;
         if (score <= alpha) continue;
+        bestNodes = (uint32_t)searchStats.nodeCount - moveStart;
         if (entry.move != previousBest) result.bestChanges++;
         previousBest = entry.move;
         newBestMove(w, i, score);
@@ -110,6 +115,8 @@ RootResult rootPass(SearchWorker& w, int depth, int side, int alpha, int beta) {
         if (score >= beta) break;
         alpha = score;
     }
+    uint32_t passNodes = (uint32_t)searchStats.nodeCount - passStart;
+    result.bestShare = passNodes ? (double)bestNodes / passNodes : 0;
     return result;
 }
 
@@ -128,7 +135,7 @@ RootResult aspirationSearch(SearchWorker& w, int depth, int side, int last) {
         root_beta = beta;
         RootResult r = rootPass(w, depth, side, alpha, beta);
         changes += r.bestChanges;
-        if (searchMustStop()) return RootResult{r.score, changes};
+        if (searchMustStop()) return RootResult{r.score, changes, r.bestShare};
         if (r.score <= alpha && alpha > -infinity) {
             beta = (alpha + beta) / 2;
             alpha = std::max(r.score - delta, -infinity);
@@ -141,7 +148,7 @@ RootResult aspirationSearch(SearchWorker& w, int depth, int side, int last) {
             rootList().cursor = 0;   // the move that failed high leads the list
             printRootFailure(depth, true);
         } else {
-            return RootResult{r.score, changes};
+            return RootResult{r.score, changes, r.bestShare};
         }
         delta += delta / 2;
     }
@@ -154,7 +161,7 @@ struct TimeRule {
     int lastScore = 0;
 };
 
-bool enoughTime(TimeRule& rule, int score, int changes, int depth) {
+bool enoughTime(TimeRule& rule, int score, int changes, double bestShare, int depth) {
     rule.instability = rule.instability / 2 + changes;
     double unstable = std::min(1.0 + 0.6 * rule.instability, 2.5);
     double falling = 1.0 + (rule.lastScore - score) / 150.0;
@@ -163,7 +170,9 @@ bool enoughTime(TimeRule& rule, int score, int changes, int depth) {
     if (!thinkLimits.useClock || thinkLimits.analysis || depth < 4) return false;
     // A fixed time per move (UCI "go movetime") is spent whole.
     if (thinkLimits.hardLimitCs > 0 && thinkLimits.hardLimitCs <= timeBudget) return false;
-    double soft = 0.55 * timeBudget * unstable * falling;
+    // A best move that took most of the nodes has no rival worth the time.
+    double effort = std::max(0.6, std::min(2.0 - 1.5 * bestShare, 1.6));
+    double soft = 0.55 * timeBudget * unstable * falling * effort;
     return centiseconds() - searchStartCs >= soft;
 }
 
@@ -188,7 +197,7 @@ void fullDeepen(int side) {
         completed = d;
         if (iterationsEnd(d, score)) break;
         if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
-        if (enoughTime(rule, score, r.bestChanges, d)) break;
+        if (enoughTime(rule, score, r.bestChanges, r.bestShare, d)) break;
         prev_root_score = score;
     }
     iterationDepth = completed + 1;   // think() steps back to the last one completed
