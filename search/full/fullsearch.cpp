@@ -318,13 +318,15 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
                                                    : -quietExchangeMargin * reducedDepth * reducedDepth))
                 continue;
         }
+        // A check that loses the checking man is not worth the extra ply.
+        bool losingCheck = checks && !isCastle(m) && !exchangeAtLeast(m, side, 0);
         MoveEntry made{m, 0};
         if (!makeLegal(made, ply, side, inCheck)) continue;
         moveCount++;
         bool givesCheck = isCastle(m) || isEnPassant(m) ? attackedBy(kingSquare(!side), side) != 0 : checks;
         if (depth > 1 || givesCheck) prefetchEntry(!side);
 
-        int newDepth = depth - 1 + std::max(extension, givesCheck ? 1 : 0);
+        int newDepth = depth - 1 + std::max(extension, givesCheck && !losingCheck ? 1 : 0);
         enterMove(w, ply, side, m, givesCheck);
         int score = 0;
         bool fullWindow = pvNode && moveCount == 1;
