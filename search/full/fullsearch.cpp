@@ -273,7 +273,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
 
     // No move from the table to start with: a shallower search is as good
     // a guess, and cheaper.
-    if (!tableMove && !excluded && depth >= 4 && (pvNode || cutNode)) depth--;
+    if (!tableMove && !excluded && depth >= 4) depth--;
 
     MovePicker picker;
     startPicker(picker, w, ply, side, tableMove);
