@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "board/attacks.h"
@@ -107,15 +108,22 @@ TEST_F(FullSearchTest, PlaysLegalMovesAndTheSameTreeTwiceWithOneThread) {
 }
 
 // A helper's published count is its own search's: the node count of the
-// same search does not grow from one search to the next.
+// same search does not grow from one search to the next. Two threads' trees
+// differ from run to run (by three times on a loaded machine), so the
+// middle of the last three counts is held against that of the first three:
+// counts that carried the earlier searches' would have grown fourfold.
 TEST_F(FullSearchTest, TheNodesOfSeveralThreadsAreThisSearchsAlone) {
-    int32_t least = INT32_MAX, most = 0;
-    for (int i = 0; i < 6; i++) {
+    std::vector<int32_t> counts;
+    for (int i = 0; i < 12; i++) {
         search(playablePositions[1], 7, 2);
-        least = std::min(least, totalNodes());
-        most = std::max(most, totalNodes());
+        counts.push_back(totalNodes());
     }
-    EXPECT_LT(most, 3 * least);
+    auto middle = [](std::vector<int32_t> three) {
+        std::sort(three.begin(), three.end());
+        return three[1];
+    };
+    int32_t first = middle({counts[0], counts[1], counts[2]}), last = middle({counts[9], counts[10], counts[11]});
+    EXPECT_LT(last, 2 * first) << first << " " << last;
 }
 
 // Moves that cannot answer a check are skipped unmade: the ones that can
