@@ -283,8 +283,21 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     int quietCount = 0;
     const bool mayPrune = hasPieces(side);
     const Bitboard evasions = inCheck ? evasionSquares(side) : 0;
+    const int lateLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    // Once late-move pruning or futility would skip every quiet move that
+    // neither checks nor promotes, they stay skipped (the counts only grow,
+    // alpha only rises): the picker then leaves them out unsorted.
+    auto plainQuietsPruned = [&] {
+        if (!mayPrune || bestScore <= -mateBound) return false;
+        if (moveCount >= lateLimit) return true;
+        int reducedDepth = std::max(depth - 1 - lateMoveReduction(depth, moveCount + 1), 0);
+        return !inCheck && reducedDepth <= futilityDepth &&
+               frame.staticEval + futilityBase + futilityPerPly * reducedDepth <= alpha;
+    };
     Move m;
-    while ((m = nextPickedMove(picker)) != 0) {
+    for (;;) {
+        picker.quietChecksOnly = plainQuietsPruned();
+        if (!(m = nextPickedMove(picker))) break;
         if (m == excluded || (inCheck && cannotEvade(m, evasions))) continue;
         int extension = 0;
         // The table's move, when nothing else comes near its score, is
@@ -307,7 +320,6 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         // Shallow pruning, before the move is made; checks are never pruned.
         if (mayPrune && bestScore > -mateBound && !checks) {
             if (!tactical) {
-                int lateLimit = (3 + depth * depth) / (improving ? 1 : 2);
                 if (moveCount >= lateLimit) continue;
                 if (!inCheck && reducedDepth <= futilityDepth &&
                     frame.staticEval + futilityBase + futilityPerPly * reducedDepth <= alpha)

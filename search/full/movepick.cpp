@@ -3,6 +3,7 @@
 // first by selection, so that a cut-off early in a node sorts nothing.
 #include "search/full/movepick.h"
 
+#include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "search/exchange.h"
@@ -53,6 +54,17 @@ void selectBest(MoveList& list, int from, int end) {
     }
 }
 
+// What the search still plays once it prunes the plain quiet moves.
+bool stillWanted(Move m, int side) { return isTactical(m) || mayGiveCheck(m, side); }
+
+// Keeps the wanted quiet moves from `from` on, in their order.
+void keepWanted(MoveList& list, int from, int side) {
+    int kept = from;
+    for (int i = from; i < list.count; i++)
+        if (stillWanted(list.entries[i].move, side)) list.entries[kept++] = list.entries[i];
+    list.count = kept;
+}
+
 bool isRemembered(const MovePicker& mp, Move m) {
     return m == mp.tableMove || m == mp.killers[0] || m == mp.killers[1] || m == mp.counter;
 }
@@ -98,6 +110,7 @@ void startPicker(MovePicker& mp, const SearchWorker& w, int ply, int side, Move 
     Move previous = w.stack[ply - 1].move;
     mp.counter = previous ? w.counterMoves[pieceIndex(!side, movedPiece(previous))][toSquare(previous)] : 0;
     mp.skipQuiets = false;
+    mp.quietChecksOnly = false;
     mp.stage = mp.tableMove ? PickTableMove : PickGenerateCaptures;
 }
 
@@ -110,6 +123,7 @@ void startCapturePicker(MovePicker& mp, const SearchWorker& w, int ply, int side
     mp.tableMove = capture && rememberedMovePlayable(tableMove, side, ply) ? tableMove : 0;
     mp.killers[0] = mp.killers[1] = mp.counter = 0;
     mp.skipQuiets = true;
+    mp.quietChecksOnly = false;
     mp.stage = mp.tableMove ? QuietTableMove : QuietGenerateCaptures;
 }
 
@@ -179,6 +193,9 @@ Move nextPickedMove(MovePicker& mp) {
             mp.quietsFrom = captures;
             if (!mp.skipQuiets) {
                 generateQuietMoves(mp.side, list);
+                // Sorting moves the search would skip costs more than
+                // anything else the picker does.
+                if (mp.quietChecksOnly) keepWanted(list, captures, mp.side);
                 for (int i = captures; i < list.count; i++)
                     list.entries[i].score = quietOrder(*mp.worker, mp.ply, mp.side, list.entries[i].move);
                 sortDescending(list, captures, list.count);
@@ -191,7 +208,7 @@ Move nextPickedMove(MovePicker& mp) {
         case PickQuiets:
             while (!mp.skipQuiets && mp.cursor < list.count) {
                 Move m = list.entries[mp.cursor++].move;
-                if (isRemembered(mp, m)) continue;
+                if (isRemembered(mp, m) || (mp.quietChecksOnly && !stillWanted(m, mp.side))) continue;
                 return m;
             }
             mp.cursor = mp.quietsFrom - mp.badCount;

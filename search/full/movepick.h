@@ -24,7 +24,9 @@ struct MovePicker {
     int cursor;           // next entry of the list to look at
     int badCount;         // losing captures, kept at the list's end
     int quietsFrom;       // where the quiet moves start in the list
-    bool skipQuiets;      // late-move pruning: no more quiet moves wanted
+    bool skipQuiets;      // quiescence: no quiet moves at all
+    bool quietChecksOnly; // set by the search once it would skip every quiet
+                          // move that neither checks nor promotes
     const SearchWorker* worker;
 };
 
