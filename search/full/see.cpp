@@ -32,7 +32,7 @@ bool exchangeAtLeast(Move m, int side, int threshold) {
 
     Bitboard gone = squareMask[from];
     if (isEnPassant(m)) gone |= squareMask[side ? to + 8 : to - 8];
-    Bitboard set = (attackersOf(to, White) | attackersOf(to, Black)) & ~gone;
+    Bitboard set = allAttackersOf(to) & ~gone;
     set = addXrayAttackers(from, to, set);
     int turn = side;
     bool result = true;
