@@ -195,6 +195,53 @@ TEST_F(FullSearchTest, ThePickerOffersEveryMoveOnce) {
     }
 }
 
+// Once the search would skip every quiet move that neither checks nor
+// promotes, the picker leaves those out and changes nothing else: the moves
+// it still offers come in the order they had, whenever the search says so.
+TEST_F(FullSearchTest, ThePickerLeavesOutOnlyThePlainQuietMovesWhenAsked) {
+    static SearchWorker worker(position);
+    std::vector<const char*> fens(std::begin(playablePositions), std::end(playablePositions));
+    fens.push_back("4k3/8/8/8/8/8/1Q6/R3K2R w KQ - 0 1");          // five quiet checks
+    fens.push_back("1r2k2r/1p3p2/8/3n4/8/8/6q1/K7 b k - 0 1");     // checks by the queen and a rook
+    for (const char* fen : fens) {
+        setupFen(fen);
+        clearWorker(worker);
+        prepareWorker(worker, sideToMove);
+        // Histories with ties and without, so that the order is the sort's.
+        for (int from = 0; from < 64; from++)
+            for (int to = 0; to < 64; to++) worker.butterfly[sideToMove][from][to] = (int16_t)((from * 7 + to * 13) % 3 == 0 ? 300 : 0);
+        MoveList all;
+        all.count = 0;
+        generateQuietMoves(sideToMove, all);
+        const Move killer = all.entries[0].move;
+        auto picked = [&](int flagFrom) {
+            worker.stack[1].killers[0] = killer;
+            worker.stack[1].killers[1] = 0;
+            MovePicker picker;
+            startPicker(picker, worker, 1, sideToMove, 0);
+            std::vector<Move> moves;
+            for (;;) {
+                picker.quietChecksOnly = (int)moves.size() >= flagFrom;
+                Move m = nextPickedMove(picker);
+                if (!m) break;
+                moves.push_back(m);
+            }
+            return moves;
+        };
+        const std::vector<Move> every = picked(INT_MAX);
+        for (int flagFrom : {0, 1, 3, 6, 12}) {
+            SCOPED_TRACE(std::string(fen) + " asked after " + std::to_string(flagFrom) + " moves");
+            std::vector<Move> expected;
+            for (int i = 0; i < (int)every.size(); i++) {
+                Move m = every[i];
+                bool plain = !isTactical(m) && !mayGiveCheck(m, sideToMove) && m != killer;
+                if (i < flagFrom || !plain) expected.push_back(m);
+            }
+            EXPECT_EQ(picked(flagFrom), expected);
+        }
+    }
+}
+
 TEST(FullExchangeTest, WinsOrLosesWhatTheRecapturesLeave) {
     prepareFrontEnd();
     struct Case {
