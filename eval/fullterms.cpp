@@ -182,6 +182,11 @@ void passedPawns(const Army& us, const Army& them, Phased& score) {
 
 }  // namespace
 
+// Counting squares is most of the work: a copy for processors with a count
+// instruction has every term inlined around it.
+#ifdef ORVEK_POPCNT_INSTRUCTION
+__attribute__((flatten, target_clones("popcnt", "default")))
+#endif
 int fullTerms() {
     Army white = armyOf(White), black = armyOf(Black);
     Phased w, b;
