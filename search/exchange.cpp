@@ -43,17 +43,6 @@ Bitboard attackersOf(int square, int side) {
            ((diagonal | straight) & p.blackQueens) | (p.kingAttacks[square] & p.blackKing);
 }
 
-Bitboard allAttackersOf(int square) {
-    const Position& p = position;
-    Bitboard diagonal = bishopAttacksFrom(square);
-    Bitboard straight = rookAttacksFrom(square);
-    return (p.blackPawnAttacks[square] & p.whitePawns) | (p.whitePawnAttacks[square] & p.blackPawns) |
-           (p.knightAttacks[square] & (p.whiteKnights | p.blackKnights)) |
-           (diagonal & (p.whiteBishops | p.blackBishops | p.whiteQueens | p.blackQueens)) |
-           (straight & (p.whiteRooks | p.blackRooks | p.whiteQueens | p.blackQueens)) |
-           (p.kingAttacks[square] & (p.whiteKing | p.blackKing));
-}
-
 Bitboard addXrayAttackers(int removed, int target, Bitboard set) {
     const Position& p = position;
     int d = p.direction[removed][target];

@@ -6,8 +6,6 @@
 extern const int32_t pieceValue[7];
 
 Bitboard attackersOf(int square, int side);
-// The men of both sides that attack `square`.
-Bitboard allAttackersOf(int square);
 // The square of the cheapest man of `side` in set, or -1 when it has none there.
 int cheapestAttacker(Bitboard set, int side);
 Bitboard addXrayAttackers(int removed, int target, Bitboard set);

@@ -16,6 +16,18 @@ int typeOn(int square) {
     return c < 0 ? -c : c;
 }
 
+// The men of both sides that attack `square`, the lines looked up once.
+Bitboard allAttackersOf(int square) {
+    const Position& p = position;
+    Bitboard diagonal = bishopAttacksFrom(square);
+    Bitboard straight = rookAttacksFrom(square);
+    Bitboard queens = p.whiteQueens | p.blackQueens;
+    return (p.blackPawnAttacks[square] & p.whitePawns) | (p.whitePawnAttacks[square] & p.blackPawns) |
+           (p.knightAttacks[square] & (p.whiteKnights | p.blackKnights)) |
+           (diagonal & (p.whiteBishops | p.blackBishops | queens)) |
+           (straight & (p.whiteRooks | p.blackRooks | queens)) | (p.kingAttacks[square] & (p.whiteKing | p.blackKing));
+}
+
 }  // namespace
 
 bool exchangeAtLeast(Move m, int side, int threshold) {
