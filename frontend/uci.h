@@ -60,6 +60,7 @@ GoParameters parseGo(const std::vector<std::string>& words);
 struct UciBudget {
     int budget;
     int hard;
+    int increment = 0;   // the clock's increment a move (0 on a move time)
 };
 UciBudget uciTimeBudget(int timeLeft, int increment, int movesToGo, int moveTime);
 

@@ -172,6 +172,7 @@ ThinkLimits limitsFor(const GoParameters& go, UciBudget clock) {
     limits.useClock = clock.budget > 0 && !waits;
     limits.budgetCs = clock.budget > 0 ? toCs(clock.budget) : 0;
     limits.hardLimitCs = clock.hard > 0 ? toCs(clock.hard) : 0;
+    limits.incrementCs = clock.increment / 10;
     limits.nodeLimit = go.nodes;
     limits.onInput = onSearchInput;
     limits.onEvent = onThinkEvent;
@@ -201,8 +202,10 @@ UciBudget uciTimeBudget(int timeLeft, int increment, int movesToGo, int moveTime
         clock.hard = usable * 3 / 4;
         long long share = usable / moves + (long long)std::max(0, increment);
         clock.budget = (int)std::min<long long>(share, clock.hard);
+        clock.increment = std::max(0, increment);
     }
     if (moveTime >= 0) {
+        clock.increment = 0;
         int planned = std::max(moveTime / 2, moveTime - latencyMs);
         clock.budget = clock.hard = clock.budget > 0 ? std::min(planned, clock.hard) : planned;
     }

@@ -38,6 +38,7 @@ struct ThinkLimits {
     uint32_t nodeLimit = 0;    // the search stops soon after this many nodes
     int32_t budgetCs = 0;      // the time budget, instead of the share of the clock
     int32_t hardLimitCs = 0;   // the extension never takes the budget past this
+    int32_t incrementCs = 0;   // the clock's increment a move, part of the budget
     // Input is waiting: the front end reads and answers it; true ends the search.
     bool (*onInput)() = nullptr;
     void (*onEvent)(ThinkEvent event, int depth) = nullptr;

@@ -40,6 +40,11 @@ TEST(UciBudget, SharesTheClockAndUsesTheIncrement) {
     EXPECT_LT(suddenDeath.budget, 60000 / 20);
     // ... and the increment on top.
     EXPECT_EQ(withIncrement.budget, suddenDeath.budget + 600);
+    // The increment is also told apart, for a search that spends it whole;
+    // a fixed move time has none.
+    EXPECT_EQ(withIncrement.increment, 600);
+    EXPECT_EQ(suddenDeath.increment, 0);
+    EXPECT_EQ(uciTimeBudget(60000, 600, 0, 5000).increment, 0);
     // Fewer moves to the control, more time for each.
     EXPECT_GT(uciTimeBudget(15000, 0, 5, -1).budget, uciTimeBudget(15000, 0, 40, -1).budget);
     EXPECT_GT(uciTimeBudget(15000, 0, 1, -1).budget, 15000 / 2);

@@ -172,7 +172,10 @@ bool enoughTime(TimeRule& rule, int score, int changes, double bestShare, int de
     if (thinkLimits.hardLimitCs > 0 && thinkLimits.hardLimitCs <= timeBudget) return false;
     // A best move that took most of the nodes has no rival worth the time.
     double effort = std::max(0.6, std::min(2.0 - 1.5 * bestShare, 1.6));
-    double soft = 0.55 * timeBudget * unstable * falling * effort;
+    // The increment comes back every move: it is spent whole, the rest of
+    // the budget in part, so that the clock does not sit on a reserve.
+    int increment = std::min(thinkLimits.incrementCs, timeBudget);
+    double soft = (0.55 * (timeBudget - increment) + increment) * unstable * falling * effort;
     return centiseconds() - searchStartCs >= soft;
 }
 
