@@ -183,8 +183,10 @@ void passedPawns(const Army& us, const Army& them, Phased& score) {
 }  // namespace
 
 // Counting squares is most of the work: a copy for processors with a count
-// instruction has every term inlined around it.
-#ifdef ORVEK_POPCNT_INSTRUCTION
+// instruction has every term inlined around it. The thread sanitizer's
+// runtime is not up yet when the loader picks the copy, so its build keeps
+// the one plain function.
+#if defined(ORVEK_POPCNT_INSTRUCTION) && !defined(__SANITIZE_THREAD__)
 __attribute__((flatten, target_clones("popcnt", "default")))
 #endif
 int fullTerms() {
