@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "eval/net.h"
+
 struct EvalCache {
     struct Slot {
         uint64_t key;
@@ -21,3 +23,6 @@ void clearEvalCache(EvalCache& cache);
 // evaluateFull() of `position`, from the cache when it holds it. Counts as
 // evaluate() does, hit or not: an evaluation is a node either way.
 int cachedEvaluateFull(EvalCache& cache);
+// The network's score with `side` to move the same way; on a miss `sums`
+// are made from `near` (eval/net.h netSumsOf).
+int cachedNetEvaluate(EvalCache& cache, const NetSums& near, NetSums& sums, int side);

@@ -9,6 +9,7 @@
 #include "board/castling.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/net.h"
 #include "eval/weights.h"
 #include "frontend/boardlog.h"
 #include "frontend/searchchoice.h"
@@ -265,7 +266,8 @@ bool goCommand(const std::vector<std::string>& words) {
     ThinkLimits saved = thinkLimits;
     thinkLimits = limitsFor(session.go, session.clock);
     if (uciSettings.debug)
-        uciSend("info string search %s, weights %s", profileName(thinkLimits.profile), weightSetName());
+        uciSend("info string search %s, weights %s", profileName(thinkLimits.profile),
+                thinkLimits.profile == FullSearch && netEvaluation ? "net" : weightSetName());
     beginSearchReport(startMs);
     searchStartCs = centiseconds();
     int result = think(side);

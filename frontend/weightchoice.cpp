@@ -1,12 +1,15 @@
-// Choice of the evaluation's weight set. A change clears the transposition
-// table too: its scores were computed with the former weights.
+// Choice of the evaluation: one of the weight sets, or the full search's
+// network ("net"). A change clears the transposition table too: its scores
+// were computed with the former evaluation.
 #include "frontend/weightchoice.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "eval/net.h"
 #include "eval/weights.h"
+#include "frontend/searchchoice.h"
 #include "frontend/uci.h"
 #include "platform/log.h"
 #include "search/ttable.h"
@@ -14,8 +17,22 @@
 namespace {
 
 const char* const weightsOption = "-weights";
-// The user named a set: a later choice of the search profile keeps it.
-bool chosenByUser = false;
+const char* const netName = "net";
+// What the user named, empty for nothing: a later choice of the search
+// profile keeps it.
+std::string chosenByUser;
+
+bool knownName(const std::string& name) { return name == netName || findWeightSet(name.c_str()); }
+
+// The user's choice, or the profile's own evaluation: the full search's is
+// the network. The classic search reads only weights: with "net" chosen it
+// keeps its own set.
+void applyChoice(SearchProfile profile) {
+    bool full = profile == FullSearch;
+    bool net = chosenByUser.empty() ? full : chosenByUser == netName;
+    useWeightSet(chosenByUser.empty() || net ? defaultWeightSet(full) : chosenByUser.c_str());
+    netEvaluation = net && full;
+}
 
 }  // namespace
 
@@ -23,31 +40,35 @@ bool weightsFromArguments(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], weightsOption) != 0) continue;
         const char* name = i + 1 < argc ? argv[++i] : "";
-        if (!useWeightSet(name)) {
-            printf("\nMauvais jeu de poids (%s %s ou %s).", weightsOption, weightSetNames[0], weightSetNames[1]);
+        if (!knownName(name)) {
+            printf("\nMauvais jeu de poids (%s %s, %s ou %s).", weightsOption, weightSetNames[0], weightSetNames[1],
+                   netName);
             return false;
         }
-        chosenByUser = true;
+        chosenByUser = name;
     }
-    if (strcmp(weightSetName(), weightSetNames[0]) != 0) logLine("Poids de l'evaluation: %s", weightSetName());
+    applyChoice(chosenProfile());
+    if (netEvaluation)
+        logLine("Evaluation: %s", netName);
+    else if (strcmp(weightSetName(), weightSetNames[0]) != 0)
+        logLine("Poids de l'evaluation: %s", weightSetName());
     return true;
 }
 
 const char* weightOptionLine() {
-    return "option name EvalWeights type combo default classic var classic var tuned";
+    return "option name EvalWeights type combo default classic var classic var tuned var net";
 }
 
 void setWeightOption(const std::string& value) {
     std::string name = lowerCase(value);
-    if (!useWeightSet(name.c_str())) {
-        uciSend("info string EvalWeights must be %s or %s, not '%s'", weightSetNames[0], weightSetNames[1],
-                value.c_str());
+    if (!knownName(name)) {
+        uciSend("info string EvalWeights must be %s, %s or %s, not '%s'", weightSetNames[0], weightSetNames[1],
+                netName, value.c_str());
         return;
     }
-    chosenByUser = true;
+    chosenByUser = name;
+    applyChoice(chosenProfile());
     clearTable();
 }
 
-void followProfileWeights(SearchProfile profile) {
-    if (!chosenByUser) useWeightSet(defaultWeightSet(profile == FullSearch));
-}
+void followProfileWeights(SearchProfile profile) { applyChoice(profile); }

@@ -123,8 +123,14 @@ TEST_F(EvalToolTest, BreakdownAddsUpToTotal) {
             EXPECT_EQ(t["material"] + t["white king"] - t["black king"] + t["pawn structure"] +
                           t["pieces"],
                       t["total"]);
-            // The full search's evaluation: its own terms on a line of their own.
-            Outcome full = run(tool, {"eval", fen, "-search", "full"});
+            // The full search's network has no terms: its score alone.
+            Outcome net = run(tool, {"eval", fen, "-search", "full"});
+            ASSERT_EQ(net.exitCode, 0);
+            std::map<std::string, long> n = parseBreakdown(net.out);
+            ASSERT_EQ(n.size(), 2u) << net.out;
+            EXPECT_EQ(n["network"], n["total"]);
+            // The full search's evaluation with a set: its own terms on a line of their own.
+            Outcome full = run(tool, {"eval", fen, "-search", "full", "-weights", "tuned"});
             ASSERT_EQ(full.exitCode, 0);
             std::map<std::string, long> f = parseBreakdown(full.out);
             ASSERT_EQ(f.size(), 7u) << full.out;

@@ -29,7 +29,7 @@ const std::string handshake =
     "option name UCI_ShowWDL type check default false\n"
     "option name Threads type spin default 1 min 1 max 1024\n"
     "option name UCI_Chess960 type check default false\n"
-    "option name EvalWeights type combo default classic var classic var tuned\n"
+    "option name EvalWeights type combo default classic var classic var tuned var net\n"
     "option name Search type combo default classic var classic var full\n"
     "uciok\n";
 
@@ -132,8 +132,8 @@ TEST(Uci, OptionsAndTheirRefusals) {
         {"setoption name UCI_Chess960", "info string UCI_Chess960 must be true or false, not ''\n"},
         {"setoption name EvalWeights value tuned", ""},
         {"setoption name evalweights value CLASSIC", ""},
-        {"setoption name EvalWeights value fitted", "info string EvalWeights must be classic or tuned, not 'fitted'\n"},
-        {"setoption name EvalWeights", "info string EvalWeights must be classic or tuned, not ''\n"},
+        {"setoption name EvalWeights value fitted", "info string EvalWeights must be classic, tuned or net, not 'fitted'\n"},
+        {"setoption name EvalWeights", "info string EvalWeights must be classic, tuned or net, not ''\n"},
         {"setoption name Search value full", ""},
         {"setoption name search value CLASSIC", ""},
         {"setoption name Search value fast", "info string Search must be classic or full, not 'fast'\n"},

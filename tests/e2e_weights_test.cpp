@@ -4,6 +4,7 @@
 // the user chose one), and the tuner on a small game file.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -75,13 +76,13 @@ TEST(Weights, ToolRefusesAnUnknownSetOrSearch) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"eval", "-weights", "fitted"}, "-weights takes classic or tuned, not 'fitted'"},
-        {{"bench", "1", "-weights"}, "-weights takes classic or tuned, not ''"},
-        {{"search", "-weights", "Tuned", "1"}, "-weights takes classic or tuned, not 'Tuned'"},
+        {{"eval", "-weights", "fitted"}, "-weights takes classic, tuned or net, not 'fitted'"},
+        {{"bench", "1", "-weights"}, "-weights takes classic, tuned or net, not ''"},
+        {{"search", "-weights", "Tuned", "1"}, "-weights takes classic, tuned or net, not 'Tuned'"},
         {{"eval", "-search", "fast"}, "-search takes classic or full, not 'fast'"},
         {{"bench", "1", "-search"}, "-search takes classic or full, not ''"},
         {{"search", "-search", "Full", "1"}, "-search takes classic or full, not 'Full'"},
-        {{"epd", "missing.epd", "-search", "full", "-weights", "fitted"}, "-weights takes classic or tuned"},
+        {{"epd", "missing.epd", "-search", "full", "-weights", "fitted"}, "-weights takes classic, tuned or net"},
     };
     ScratchDir dir;
     for (const auto& c : cases) {
@@ -92,53 +93,59 @@ TEST(Weights, ToolRefusesAnUnknownSetOrSearch) {
     }
 }
 
-// Command lines with "-search" and "-weights", and the set each brings
-// (null: refused, status 1).
+// Command lines with "-search" and "-weights", and the evaluation each
+// brings: a weight set, or "net", the full search's network.
 struct ArgumentsAndSet {
     std::vector<std::string> args;
     const char* set;
 };
 const std::vector<ArgumentsAndSet> searchArguments = {
-        {{"-search", "full"}, "tuned"},
+        {{"-search", "full"}, "net"},
         {{"-search", "classic"}, "classic"},
         {{"-search", "full", "-search", "classic"}, "classic"},
         {{"-search", "full", "-weights", "classic"}, "classic"},
         {{"-weights", "classic", "-search", "full"}, "classic"},
         {{"-weights", "tuned", "-search", "classic"}, "tuned"},
+        {{"-search", "full", "-weights", "tuned"}, "tuned"},
+        {{"-search", "full", "-weights", "tuned", "-weights", "net"}, "net"},
+        // The classic search cannot read the network: it keeps its own set.
+        {{"-search", "classic", "-weights", "net"}, "classic"},
 };
 
-// The full search evaluates with the tuned set unless "-weights" names one,
-// before or after "-search", and adds its own terms to whichever set.
+// The full search evaluates with its network unless "-weights" names a set,
+// before or after "-search"; with a set it adds its own terms to it.
 TEST(Weights, ToolSearchProfileBringsItsSetUnlessOneIsNamed) {
     const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
-    const std::vector<ArgumentsAndSet>& cases = searchArguments;
+    const char* const sets[] = {"classic", "tuned", "net"};
     ScratchDir dir;
     for (const std::string& tool : toolPrograms()) {
         SCOPED_TRACE(tool);
-        std::string tree[2][2];   // [full profile][tuned set]
-        for (int full = 0; full < 2; ++full)
-            for (int tuned = 0; tuned < 2; ++tuned)
-                tree[full][tuned] = runTool(tool, {"eval", "--tree", "2", fen, "-search", full ? "full" : "classic",
-                                                   "-weights", tuned ? "tuned" : "classic"},
-                                            dir.path).out;
-        ASSERT_NE(tree[0][0], tree[0][1]);
-        ASSERT_NE(tree[0][0], tree[1][0]);
-        ASSERT_NE(tree[1][0], tree[1][1]);
-        for (const auto& c : cases) {
+        std::map<std::string, std::string> tree;   // by "full/set" and "classic/set"
+        for (const char* profile : {"classic", "full"})
+            for (const char* set : sets)
+                tree[std::string(profile) + "/" + set] =
+                        runTool(tool, {"eval", "--tree", "2", fen, "-search", profile, "-weights", set}, dir.path)
+                                .out;
+        ASSERT_NE(tree["classic/classic"], tree["classic/tuned"]);
+        ASSERT_NE(tree["classic/classic"], tree["full/classic"]);
+        ASSERT_NE(tree["full/classic"], tree["full/tuned"]);
+        ASSERT_NE(tree["full/tuned"], tree["full/net"]);
+        ASSERT_EQ(tree["classic/net"], tree["classic/classic"]);
+        for (const auto& c : searchArguments) {
             std::vector<std::string> args = {"eval", "--tree", "2", fen};
             args.insert(args.end(), c.args.begin(), c.args.end());
-            bool full = false;
+            std::string profile = "classic";
             for (size_t i = 0; i + 1 < c.args.size(); ++i)
-                if (c.args[i] == "-search") full = c.args[i + 1] == "full";
+                if (c.args[i] == "-search") profile = c.args[i + 1];
             ProgramResult r = runTool(tool, args, dir.path);
             EXPECT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_EQ(r.out, tree[full][std::string(c.set) == "tuned"]) << c.args.back() << " " << c.set;
+            EXPECT_EQ(r.out, tree[profile + "/" + c.set]) << c.args.back() << " " << c.set;
         }
     }
 }
 
 TEST(Weights, EnginesTakeTheSetOnTheCommandLine) {
-    const std::string refusal = "\nMauvais jeu de poids (-weights classic ou tuned).";
+    const std::string refusal = "\nMauvais jeu de poids (-weights classic, tuned ou net).";
     const struct {
         std::vector<std::string> args;
         int exitCode;
@@ -146,6 +153,7 @@ TEST(Weights, EnginesTakeTheSetOnTheCommandLine) {
         {{"-h", "1", "-weights", "tuned"}, 0},
         {{"-weights", "classic", "-h", "1"}, 0},
         {{"-h", "1", "-weights", "tuned", "-weights", "classic"}, 0},
+        {{"-h", "1", "-weights", "net"}, 0},
         {{"-h", "1", "-weights", "fitted"}, 1},
         {{"-h", "1", "-weights"}, 1},
     };
@@ -194,7 +202,14 @@ TEST(Weights, EnginesTakeTheSearchOnTheCommandLine) {
                 continue;
             }
             EXPECT_EQ(r.exitCode, 0);
-            EXPECT_NE(r.out.find(score[std::string(c.set) == "tuned"]), std::string::npos) << r.out;
+            // The console's "eval" scores with the weights alone: under the
+            // network they are the full search's own set.
+            bool full = false;
+            for (size_t i = 0; i + 1 < c.args.size(); ++i)
+                if (c.args[i] == "-search") full = c.args[i + 1] == "full";
+            std::string set = c.set;
+            bool tuned = set == "tuned" || (set == "net" && full);
+            EXPECT_NE(r.out.find(score[tuned]), std::string::npos) << r.out;
         }
     }
 }
@@ -210,18 +225,22 @@ TEST(Weights, SearchOptionChoosesTheProfileAndItsSet) {
         const char* reported;
     } cases[] = {
         {{}, {}, "search classic, weights classic"},
-        {{}, {"Search value full"}, "search full, weights tuned"},
-        {{}, {"search value FULL"}, "search full, weights tuned"},
+        {{}, {"Search value full"}, "search full, weights net"},
+        {{}, {"search value FULL"}, "search full, weights net"},
         {{}, {"Search value full", "Search value classic"}, "search classic, weights classic"},
-        {{}, {"Search value full", "Search value fast"}, "search full, weights tuned"},
+        {{}, {"Search value full", "Search value fast"}, "search full, weights net"},
         {{}, {"EvalWeights value classic", "Search value full"}, "search full, weights classic"},
         {{}, {"Search value full", "EvalWeights value classic"}, "search full, weights classic"},
         {{}, {"EvalWeights value tuned", "Search value classic"}, "search classic, weights tuned"},
-        {{}, {"EvalWeights value fitted", "Search value full"}, "search full, weights tuned"},
+        {{}, {"EvalWeights value fitted", "Search value full"}, "search full, weights net"},
         {{}, {"Search value full", "UCI_LimitStrength value true"}, "search classic, weights classic"},
         {{}, {"EvalWeights value tuned", "Search value full", "UCI_LimitStrength value true"},
          "search classic, weights tuned"},
-        {{"-search", "full"}, {}, "search full, weights tuned"},
+        {{"-search", "full"}, {}, "search full, weights net"},
+        {{}, {"Search value full", "EvalWeights value tuned"}, "search full, weights tuned"},
+        {{}, {"EvalWeights value tuned", "Search value full", "EvalWeights value NET"}, "search full, weights net"},
+        {{}, {"EvalWeights value net"}, "search classic, weights classic"},
+        {{}, {"EvalWeights value net", "Search value full", "UCI_LimitStrength value true"}, "search classic, weights classic"},
         {{"-weights", "classic"}, {"Search value full"}, "search full, weights classic"},
     };
     for (const EngineProgram& engine : enginePrograms()) {

@@ -6,9 +6,9 @@
 //   eval --tree DEPTH [FEN]  positions, sum and hash of evaluate() over every
 //                            position of the legal tree down to DEPTH plies
 //   eval --speed [N]         N evaluations of each sample position, timed
-// With "-search full" each of them takes the full search's evaluation,
-// evaluateFull(): the breakdown shows its own terms on a line before the
-// total.
+// With "-search full" each of them takes the full search's evaluation: its
+// network (eval/net.h), or with "-weights NAME" evaluateFull(), whose
+// breakdown shows its own terms on a line before the total.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/eval.h"
+#include "eval/net.h"
 #include "search/stats.h"
 #include "tools/eval_samples.h"
 #include "tools/tool.h"
@@ -29,7 +30,7 @@
 namespace {
 
 // The evaluation the tool's search profile plays with.
-int profileEvaluate() { return toolProfile == FullSearch ? evaluateFull() : evaluate(); }
+int profileEvaluate(int side) { return toolProfile == FullSearch ? fullEvaluation(side) : evaluate(); }
 
 bool setupFromArguments(int argc, char** argv) {
     std::string fen = joinArguments(argc, argv);
@@ -43,7 +44,7 @@ struct TreeSums {
 };
 
 void walkTree(int ply, int side, int depth, TreeSums& t) {
-    int v = profileEvaluate();
+    int v = profileEvaluate(side);
     t.positions += 1;
     t.sum += v;
     t.hash = (t.hash ^ (uint32_t)v) * 0x100000001b3ull;
@@ -62,7 +63,12 @@ void walkTree(int ply, int side, int depth, TreeSums& t) {
 
 int printBreakdown(int argc, char** argv) {
     if (!setupFromArguments(argc, argv)) return 1;
-    int total = profileEvaluate();
+    int total = profileEvaluate(sideToMove);
+    if (toolProfile == FullSearch && netEvaluation) {
+        // The network's score has no terms to show.
+        printf("network %d\ntotal %d\n", total, total);
+        return 0;
+    }
     buildPawnFileRecords();   // the records the parts read
     printf("material %d\n", materialScore());
     printf("white king %d\n", whiteKingScore());
@@ -111,7 +117,7 @@ int printSpeed(int argc, char** argv) {
             return 1;
         }
         auto start = std::chrono::steady_clock::now();
-        for (long n = 0; n < rounds; ++n) checksum += profileEvaluate();
+        for (long n = 0; n < rounds; ++n) checksum += profileEvaluate(sideToMove);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     double evaluations = (double)rounds * sampleCount;

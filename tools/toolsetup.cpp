@@ -10,6 +10,7 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "eval/net.h"
 #include "eval/weights.h"
 #include "search/quiesce.h"
 #include "search/scores.h"
@@ -74,6 +75,7 @@ int takeSearchOption(int argc, char** argv) {
     }
     thinkLimits.profile = toolProfile;
     useWeightSet(defaultWeightSet(toolProfile == FullSearch));
+    netEvaluation = toolProfile == FullSearch;   // the full search's own evaluation
     return kept;
 }
 
@@ -85,11 +87,14 @@ int takeWeightsOption(int argc, char** argv) {
             continue;
         }
         const char* name = i + 1 < argc ? argv[++i] : "";
-        if (!useWeightSet(name)) {
-            fprintf(stderr, "orvek-tool: -weights takes %s or %s, not '%s'\n", weightSetNames[0], weightSetNames[1],
-                    name);
+        // "net": the full search's network; the classic search keeps its set.
+        bool net = strcmp(name, "net") == 0;
+        if (!useWeightSet(net ? defaultWeightSet(toolProfile == FullSearch) : name)) {
+            fprintf(stderr, "orvek-tool: -weights takes %s, %s or net, not '%s'\n", weightSetNames[0],
+                    weightSetNames[1], name);
             return -1;
         }
+        netEvaluation = net && toolProfile == FullSearch;
     }
     return kept;
 }

@@ -53,8 +53,17 @@ void countNode(SearchWorker& w) {
     pollSearchNow();
 }
 
-int staticScore(SearchWorker& w, int side) {
-    int score = cachedEvaluateFull(w.evalCache);
+int staticScore(SearchWorker& w, int side, int ply) {
+    int score;
+    if (netEvaluation) {
+        // From the parent's sums when it was evaluated, else from whatever
+        // position this ply last held: both are a move or so away.
+        NetSums& sums = w.netSums[ply];
+        const NetSums& parent = w.netSums[ply - 1];
+        score = cachedNetEvaluate(w.evalCache, parent.filled ? parent : sums, sums, side);
+    } else {
+        score = cachedEvaluateFull(w.evalCache);
+    }
     return side ? score : -score;
 }
 
@@ -223,7 +232,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     if (ply > deepestPly) deepestPly = ply;
     SearchFrame& frame = w.stack[ply];
     const bool inCheck = frame.inCheck;
-    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side);
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side, ply);
     if (position.fiftyCount > 99 || insufficientMaterial() || repeated(1)) return 0;
 
     // No mate from here can be shorter than one already found above.
@@ -250,7 +259,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     if (inCheck) {
         frame.staticEval = noEval;
     } else {
-        eval = frame.staticEval = staticScore(w, side);
+        eval = frame.staticEval = staticScore(w, side, ply);
         if (hit && !isMate(tableScore) &&
             (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > eval)))
             eval = tableScore;
@@ -382,7 +391,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;
     const bool inCheck = w.stack[ply].inCheck;
-    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side);
+    if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side, ply);
 
     // Only a side in check looks in the table: for the captures alone the
     // probe costs more than it saves.
@@ -393,7 +402,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
 
     int best = -mateScore + ply, standing = noEval;
     if (!inCheck) {
-        standing = staticScore(w, side);
+        standing = staticScore(w, side, ply);
         if (hit && !isMate(tableScore) &&
             (entry.bound == BoundExact || (entry.bound == BoundLower) == (tableScore > standing)))
             standing = tableScore;

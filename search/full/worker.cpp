@@ -26,5 +26,6 @@ void prepareWorker(SearchWorker& w, int rootSide) {
         frame.continuation = nullptr;
     }
     for (int& length : w.pvLength) length = 0;
+    for (NetSums& sums : w.netSums) sums.filled = false;
     clearEvalCache(w.evalCache);
 }

@@ -52,6 +52,7 @@ struct SearchWorker {
     Move pv[maxSearchPly + 1][maxSearchPly + 1];  // pv[ply]: the best line from ply on
     int pvLength[maxSearchPly + 1];
     EvalCache evalCache;  // emptied before each search: the weights may have changed
+    NetSums netSums[maxSearchPly + 1];            // the network's sums last made at each ply
 
     uint32_t clearedAt;   // the table clear (tableClearCount) this worker last followed
     int pollCountdown;    // nodes until the next look at the clock and the input
