@@ -45,12 +45,13 @@ struct ReductionTable {
 const ReductionTable reductions;
 
 // Counts the node, and every pollInterval nodes looks at the clock and the
-// input.
+// input, and (the main thread) whether a helper completed its iteration.
 void countNode(SearchWorker& w) {
     searchStats.nodeCount = (int32_t)((uint32_t)searchStats.nodeCount + 1);
     if (--w.pollCountdown > 0) return;
     w.pollCountdown = pollInterval;
     pollSearchNow();
+    if (w.index == 0 && helperCompletedDepth.load(std::memory_order_relaxed) >= w.rootDepth) w.abandoned = true;
 }
 
 int staticScore(SearchWorker& w, int side, int ply) {
@@ -202,7 +203,7 @@ bool nullMoveHolds(SearchWorker& w, int beta, int depth, int ply, int side, int 
     position.epSquareWhite[ply + 1] = savedWhite;
     position.epSquareBlack[ply + 1] = savedBlack;
     frame.nullMove = false;
-    if (v < beta || searchMustStop()) return false;
+    if (v < beta || mustStop(w)) return false;
     if (v >= mateBound) v = beta;
     *score = v;
     // Few pieces left, or deep: zugzwang could fake the cut-off; the side
@@ -227,7 +228,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
     if (depth <= 0) return fullQuiesce(w, alpha, beta, ply, side);
     const bool pvNode = beta - alpha > 1;
     countNode(w);
-    if (searchMustStop()) return 0;
+    if (mustStop(w)) return 0;
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;
     SearchFrame& frame = w.stack[ply];
@@ -277,7 +278,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         if (depth >= 3 && eval >= beta && !w.stack[ply - 1].nullMove && ply >= w.nullMinPly && hasPieces(side) &&
             !isMate(beta) && nullMoveHolds(w, beta, depth, ply, side, eval, cutNode, &nullScore))
             return nullScore;
-        if (searchMustStop()) return 0;
+        if (mustStop(w)) return 0;
     }
 
     // No move from the table to start with: a shallower search is as good
@@ -318,7 +319,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
             frame.excluded = m;
             int v = fullSearch(w, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, side, cutNode);
             frame.excluded = 0;
-            if (searchMustStop()) return 0;
+            if (mustStop(w)) return 0;
             if (v < singularBeta) extension = 1;
             else if (singularBeta >= beta) return singularBeta;
         }
@@ -369,7 +370,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         if (pvNode && (fullWindow || score > alpha))
             score = -fullSearch(w, -beta, -alpha, newDepth, ply + 1, !side, false);
         unmakeMove(made, side);
-        if (searchMustStop()) return 0;
+        if (mustStop(w)) return 0;
 
         if (raisesBest(w, ply, pvNode, m, score, beta, bestScore, alpha, bestMove)) break;
         if (m != bestMove && !tactical && quietCount < quietsRemembered) quiets[quietCount++] = m;
@@ -387,7 +388,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
 int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     const bool pvNode = beta - alpha > 1;
     countNode(w);
-    if (searchMustStop()) return 0;
+    if (mustStop(w)) return 0;
     w.pvLength[ply] = ply;
     if (ply > deepestPly) deepestPly = ply;
     const bool inCheck = w.stack[ply].inCheck;
@@ -436,7 +437,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
         enterMove(w, ply, side, m, givesCheck);
         int score = -fullQuiesce(w, -beta, -alpha, ply + 1, !side);
         unmakeMove(made, side);
-        if (searchMustStop()) return 0;
+        if (mustStop(w)) return 0;
         if (raisesBest(w, ply, pvNode, m, score, beta, best, alpha, bestMove)) break;
     }
     if (inCheck && moveCount == 0) return -mateScore + ply;

@@ -6,8 +6,10 @@
 #include "search/full/fullthink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
@@ -28,6 +30,83 @@ namespace {
 // are, like the table, what the game's searches have learned: they last from
 // one search to the next and are forgotten when the table is cleared.
 thread_local std::unique_ptr<SearchWorker> threadWorker;
+
+}  // namespace
+
+std::atomic<int> helperCompletedDepth{0};
+
+namespace {
+
+// The deepest iteration a helper completed in the search under way, with
+// its line, for the main thread to take when it is deeper than its own.
+struct HelperLine {
+    std::mutex mutex;
+    bool open = false;   // between the main thread's start and end of a search
+    int depth = 0;
+    int score = 0;
+    int last = 0;
+    MoveEntry row[maxSearchPly + 1];
+};
+HelperLine helperLine;
+
+void openHelperLine() {
+    std::lock_guard<std::mutex> guard(helperLine.mutex);
+    helperLine.open = true;
+    helperLine.depth = 0;
+}
+
+// A helper's completed iteration d, with its line in pvRows[1]. True when d
+// reaches the depth limit: the search has its result.
+bool publishHelperLine(int depth, int score) {
+    std::lock_guard<std::mutex> guard(helperLine.mutex);
+    if (!helperLine.open || depth <= helperLine.depth || pvLast[1] < 1 || !pvRows[1][0].move) return false;
+    helperLine.depth = depth;
+    helperCompletedDepth.store(depth, std::memory_order_relaxed);
+    helperLine.score = score;
+    helperLine.last = std::min((int)pvLast[1], maxSearchPly);
+    for (int k = 0; k < helperLine.last; k++) helperLine.row[k] = pvRows[1][k];
+    helperLine.row[0].score = score;
+    return thinkLimits.maxDepth > 0 && depth >= thinkLimits.maxDepth;
+}
+
+// Before the main thread's iteration d: when a helper already completed d or
+// deeper, the main thread goes on after it, with its best move first and its
+// score for the window. Returns the depth to search.
+int jumpAfterHelper(int d, int& score) {
+    std::lock_guard<std::mutex> guard(helperLine.mutex);
+    if (helperLine.depth < d || helperLine.last < 1) return d;
+    MoveList& list = position.moveLists[1];
+    for (int i = 0; i < list.count; i++) {
+        if (list.entries[i].move != helperLine.row[0].move) continue;
+        MoveEntry best = list.entries[i];
+        for (int j = i; j > 0; j--) list.entries[j] = list.entries[j - 1];
+        list.entries[0] = best;
+        for (int k = 0; k < helperLine.last; k++) pvRows[1][k] = helperLine.row[k];
+        pvLast[1] = helperLine.last;
+        score = helperLine.score;
+        root_alpha = -infinity;
+        root_beta = infinity;
+        return helperLine.depth + 1;
+    }
+    return d;
+}
+
+// At the main thread's end: a helper's deeper line replaces its own, as a
+// deeper search it is worth more. Returns the depth taken, else 0. Closed
+// until the next search, so that a helper still running publishes nothing
+// the next search could find.
+int takeHelperLine(int completed) {
+    std::lock_guard<std::mutex> guard(helperLine.mutex);
+    helperLine.open = false;
+    helperCompletedDepth.store(0, std::memory_order_relaxed);
+    if (helperLine.depth <= completed) return 0;
+    for (int k = 0; k < helperLine.last; k++) pvRows[1][k] = helperLine.row[k];
+    pvLast[1] = helperLine.last;
+    root_score = helperLine.score;
+    root_alpha = -infinity;
+    root_beta = infinity;
+    return helperLine.depth;
+}
 
 SearchWorker& workerOfThisThread(int index, int side) {
     if (!threadWorker) {
@@ -104,7 +183,7 @@ RootResult rootPass(SearchWorker& w, int depth, int side, int alpha, int beta) {
         }
         unmakeMove(entry, side);
         // A move cut short has no score; the best so far stands.
-        if (searchMustStop()) break;
+        if (mustStop(w)) break;
         if (score > result.score) result.score = score;
         if (score <= alpha) continue;
         bestNodes = (uint32_t)searchStats.nodeCount - moveStart;
@@ -135,7 +214,7 @@ RootResult aspirationSearch(SearchWorker& w, int depth, int side, int last) {
         root_beta = beta;
         RootResult r = rootPass(w, depth, side, alpha, beta);
         changes += r.bestChanges;
-        if (searchMustStop()) return RootResult{r.score, changes, r.bestShare};
+        if (mustStop(w)) return RootResult{r.score, changes, r.bestShare};
         if (r.score <= alpha && alpha > -infinity) {
             beta = (alpha + beta) / 2;
             alpha = std::max(r.score - delta, -infinity);
@@ -185,10 +264,26 @@ void fullDeepen(int side) {
     SearchWorker& w = workerOfThisThread(0, side);
     TimeRule rule;
     int score = 0, completed = 0;
+    openHelperLine();
     for (int d = 1; d < plyLimit; d++) {
+        int after = jumpAfterHelper(d, score);
+        if (after != d) {
+            d = after;
+            completed = d - 1;
+            root_score = prev_root_score = score;
+            if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, completed);
+            if (thinkLimits.maxDepth > 0 && completed >= thinkLimits.maxDepth) break;
+            if (d >= plyLimit) break;
+        }
         iterationDepth = d;
         w.rootDepth = d;
         RootResult r = aspirationSearch(w, d, side, score);
+        if (helpersStop.load()) break;   // a helper reached the depth limit
+        if (w.abandoned) {   // a helper completed this depth: go on after it
+            w.abandoned = false;
+            d--;
+            continue;
+        }
         if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, d);
         if (stopRequested) {
             if (!resumesAfterStop(d)) break;
@@ -202,6 +297,11 @@ void fullDeepen(int side) {
         if (thinkLimits.maxDepth > 0 && d >= thinkLimits.maxDepth) break;
         if (enoughTime(rule, score, r.bestChanges, r.bestShare, d)) break;
         prev_root_score = score;
+    }
+    int taken = takeHelperLine(completed);
+    if (taken) {
+        completed = taken;
+        if (thinkLimits.onEvent) thinkLimits.onEvent(ThinkIterationDone, taken);
     }
     iterationDepth = completed + 1;   // think() steps back to the last one completed
 }
@@ -218,6 +318,8 @@ void fullHelperSearch(int side, int index) {
         iterationDepth = d;
         w.rootDepth = d;
         RootResult r = aspirationSearch(w, d, side, score);
-        if (!searchMustStop()) score = r.score;
+        if (mustStop(w)) break;
+        score = r.score;
+        if (publishHelperLine(d, score)) helpersStop.store(true);
     }
 }

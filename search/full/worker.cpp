@@ -16,6 +16,7 @@ void prepareWorker(SearchWorker& w, int rootSide) {
     w.completedDepth = 0;
     w.nullMinPly = 0;
     w.pollCountdown = pollInterval;
+    w.abandoned = false;
     w.stack = w.stackArea + 2;
     for (SearchFrame& frame : w.stackArea) {
         frame.move = 0;

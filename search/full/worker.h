@@ -9,11 +9,13 @@
 // record, so that the search reads the board through the worker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "search/scores.h"
+#include "search/stop.h"
 
 // A man by side and type as one index, 0..11.
 inline int pieceIndex(int side, int type) { return side * 6 + type - 1; }
@@ -56,9 +58,17 @@ struct SearchWorker {
 
     uint32_t clearedAt;   // the table clear (tableClearCount) this worker last followed
     int pollCountdown;    // nodes until the next look at the clock and the input
+    bool abandoned;       // the main thread leaves its iteration: a helper completed it
 
     explicit SearchWorker(Position& thePosition) : index(0), pos(thePosition), clearedAt(0) {}
 };
+
+// A helper's deepest completed iteration in the search under way (0: none):
+// the main thread gives up an iteration a helper has completed.
+extern std::atomic<int> helperCompletedDepth;
+
+// The search under way must end, or this worker's iteration is given up.
+inline bool mustStop(const SearchWorker& w) { return w.abandoned || searchMustStop(); }
 
 // Nodes between two looks at the clock, the node limit and the input.
 const int pollInterval = 256;
