@@ -27,7 +27,7 @@ const ToolCommand commands[] = {
 };
 
 void printUsage() {
-    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS] [-search classic|full] [-weights classic|tuned]\n");
+    fprintf(stderr, "usage: orvek-tool COMMAND [ARGS] [-search classic|full] [-weights classic|tuned|net]\n");
     for (const ToolCommand& c : commands) fprintf(stderr, "  %s\n", c.usage);
 }
 

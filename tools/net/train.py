@@ -125,10 +125,13 @@ def main():
     p.add_argument("--out", default="eval/netweights.cpp")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--hidden", type=int, default=128)
+    p.add_argument("--threads", type=int, default=0, help="torch's threads (0: its default)")
     args = p.parse_args()
     global HIDDEN
     HIDDEN = args.hidden
     torch.manual_seed(args.seed)
+    if args.threads:
+        torch.set_num_threads(args.threads)
     rng = np.random.default_rng(args.seed)
 
     us, them, score, result = load(args.data, args.cache)
