@@ -15,6 +15,7 @@
 #include "eval/evalcache.h"
 #include "eval/net.h"
 #include "search/stats.h"
+#include "support/legal_tree.h"
 
 namespace {
 
@@ -51,20 +52,10 @@ struct NetWalker {
     }
 
     void walk(int depth, int ply, int side) {
-        if (depth == 0 || !failure.empty()) return;
-        MoveList& list = position.moveLists[ply];
-        list.count = 0;
-        generateCaptures(ply, side, list);
-        generateQuietMoves(side, list);
-        for (int i = 0; i < list.count; i++) {
-            MoveEntry entry = list.entries[i];
-            makeMove(ply, entry, side);
-            if (!inCheck(side)) {
-                check(ply + 1, side ^ 1, i == 0 ? sums[ply + 1] : sums[ply]);
-                walk(depth - 1, ply + 1, side ^ 1);
-            }
-            unmakeMove(entry, side);
-        }
+        walkLegalTree(depth, ply, side, [&](int p, int s, int i) {
+            check(p, s, i == 0 ? sums[p] : sums[p - 1]);
+            return failure.empty();
+        });
     }
 };
 

@@ -20,6 +20,7 @@
 #include "eval/evalcache.h"
 #include "eval/pawncache.h"
 #include "search/stats.h"
+#include "support/legal_tree.h"
 #include "tools/eval_samples.h"
 
 namespace {
@@ -342,17 +343,10 @@ struct CacheWalker {
 
     void walk(int depth, int p, int side) {
         check();
-        if (depth == 0 || !failure.empty()) return;
-        MoveList& list = position.moveLists[p];
-        list.count = 0;
-        generateCaptures(p, side, list);
-        generateQuietMoves(side, list);
-        for (int i = 0; i < list.count; i++) {
-            MoveEntry entry = list.entries[i];
-            makeMove(p, entry, side);
-            if (!inCheck(side)) walk(depth - 1, p + 1, side ^ 1);
-            unmakeMove(entry, side);
-        }
+        walkLegalTree(depth, p, side, [&](int, int, int) {
+            check();
+            return failure.empty();
+        });
     }
 };
 

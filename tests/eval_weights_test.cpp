@@ -16,6 +16,7 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/pawncache.h"
+#include "support/legal_tree.h"
 #include "support/runner.h"
 #include "tools/weightsfile.h"
 
@@ -94,18 +95,12 @@ TEST_F(WeightsTest, ChangingTheSetForgetsThePawnCache) {
 // (its values stay within the cache's fields, and the material the position
 // keeps in the set's values follows captures and promotions both ways).
 int disagreements(int depth, int p, int side) {
-    int bad = evaluate() != evaluateAfresh() || evaluate() != evaluateAfresh();
-    if (depth == 0) return bad;
-    MoveList& list = position.moveLists[p];
-    list.count = 0;
-    generateCaptures(p, side, list);
-    generateQuietMoves(side, list);
-    for (int i = 0; i < list.count; ++i) {
-        MoveEntry entry = list.entries[i];
-        makeMove(p, entry, side);
-        if (!inCheck(side)) bad += disagreements(depth - 1, p + 1, side ^ 1);
-        unmakeMove(entry, side);
-    }
+    auto disagrees = [] { return evaluate() != evaluateAfresh() || evaluate() != evaluateAfresh(); };
+    int bad = disagrees();
+    walkLegalTree(depth, p, side, [&](int, int, int) {
+        bad += disagrees();
+        return true;
+    });
     return bad;
 }
 
