@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "board/tables.h"
 #include "eval/counters.h"
 #include "eval/eval.h"
 
@@ -78,17 +77,14 @@ void netSumsOf(const NetSums& near, NetSums& s) {
         }
     }
     memcpy(s.board, position.board, sizeof s.board);
-    s.men = (int8_t)popCount(position.occupied);
     s.filled = true;
 }
 
 ORVEK_WIDE_COPY
 int netScoreOf(const NetSums& s, int side) {
     countEvaluation();
-    int bucket = netBucket(s.men);
-    const int16_t* output = netWeights.output[bucket];
-    int64_t out = (int64_t)weighed(s.sums[side], output) + weighed(s.sums[!side], output + netHidden) +
-                  netWeights.outputBias[bucket];
+    int64_t out = (int64_t)weighed(s.sums[side], netWeights.output) +
+                  weighed(s.sums[!side], netWeights.output + netHidden) + netWeights.outputBias;
     int score = (int)(out * netScale / (netOne * netOutputOne));
     return side == White ? score : -score;
 }

@@ -1,9 +1,7 @@
 // The full search's network evaluation: 768 inputs per side (a man of either
 // colour on a square, seen from that side: Black's view turns the board), a
 // layer of netHidden sums per side clipped to [0, netOne], and the side to
-// move's sums and then the other's weighted into one score, by one of
-// netBuckets sets of output weights chosen by the number of men on the
-// board (an ending weighs its sums otherwise than the opening). Fitted by
+// move's sums and then the other's weighted into one score. Fitted by
 // tools/net/train.py to the positions of the engine's own games; the weights
 // are in eval/netweights.cpp, written by that script.
 #pragma once
@@ -15,16 +13,12 @@ const int netHidden = 128;
 const int netOne = 255;          // the sums' fixed-point 1
 const int netOutputOne = 64;     // the output weights' fixed-point 1
 const int netScale = 400;        // centipawns of an output of 1
-const int netBuckets = 8;        // output weight sets, by the men on the board
-
-// The output set of a position with `men` men (2..32).
-inline int netBucket(int men) { return (men - 1) / 4; }
 
 struct NetWeights {
     int16_t feature[netInputs][netHidden];
     int16_t featureBias[netHidden];
-    int16_t output[netBuckets][2 * netHidden];
-    int32_t outputBias[netBuckets];
+    int16_t output[2 * netHidden];
+    int32_t outputBias;
 };
 extern const NetWeights netWeights;
 
@@ -41,7 +35,6 @@ inline int netInput(int side, int c, int s) {
 struct NetSums {
     int16_t sums[2][netHidden];   // by side
     int8_t board[64];
-    int8_t men;                   // on the board
     bool filled;
 };
 

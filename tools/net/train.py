@@ -5,10 +5,8 @@ tools/net/extract.py and writes it as C++ (eval/netweights.cpp).
 The network: 768 inputs per side (a man of either colour on a square, seen
 from that side, the board turned for Black), one layer of HIDDEN sums per
 side, each clipped to [0, 1], the side to move's sums and then the other's
-into one output, by one of BUCKETS output sets chosen by the number of men
-(eval/net.h: netBucket; with --buckets 1 the one set is written for all).
-The target blends the engine's score (through a logistic of SCALE
-centipawns) with the game's result.
+into one output. The target blends the engine's score (through a logistic of
+SCALE centipawns) with the game's result.
 
   tools/net/train.py DATA... [--epochs N] [--out eval/netweights.cpp]
 
@@ -26,12 +24,6 @@ SCALE = 400.0      # centipawns of the output: the evaluation's scale
 QA, QB = 255, 64   # fixed-point factors of the sums and of the output weights
 PIECES = "PNBRQK"
 PAD = 768          # the empty slot of a position with fewer than 32 men
-BUCKETS = 8        # eval/net.h: netBuckets
-
-
-def bucket_of(men):
-    """eval/net.h: netBucket, for an array of men counts."""
-    return (men - 1) // 4
 
 
 def features(fen):
@@ -80,23 +72,19 @@ def load(paths, cache):
 
 
 class Net(torch.nn.Module):
-    def __init__(self, sets):
+    def __init__(self):
         super().__init__()
-        self.sets = sets
         self.ft = torch.nn.EmbeddingBag(769, HIDDEN, mode="sum", padding_idx=PAD)
         self.ftBias = torch.nn.Parameter(torch.zeros(HIDDEN))
-        self.out = torch.nn.Linear(2 * HIDDEN, sets)
+        self.out = torch.nn.Linear(2 * HIDDEN, 1)
         with torch.no_grad():
             self.ft.weight.normal_(0, 0.05)
             self.ft.weight[PAD].zero_()
 
-    def forward(self, us, them, buckets):
+    def forward(self, us, them):
         a = torch.clamp(self.ft(us) + self.ftBias, 0, 1)
         b = torch.clamp(self.ft(them) + self.ftBias, 0, 1)
-        out = self.out(torch.cat([a, b], dim=1))
-        if self.sets > 1:
-            out = out.gather(1, buckets.unsqueeze(1))
-        return out.squeeze(1) * SCALE
+        return self.out(torch.cat([a, b], dim=1)).squeeze(1) * SCALE
 
 
 def clip(net):
@@ -109,25 +97,21 @@ def clip(net):
 def export(net, path, note):
     w = net.ft.weight.detach().numpy()[:768]
     fb = net.ftBias.detach().numpy()
-    ow = net.out.weight.detach().numpy()
-    ob = net.out.bias.detach().numpy()
-    if len(ow) == 1:
-        ow, ob = np.repeat(ow, BUCKETS, axis=0), np.repeat(ob, BUCKETS)
+    ow = net.out.weight.detach().numpy()[0]
+    ob = float(net.out.bias.detach().numpy()[0])
     q = lambda a, f: np.clip(np.round(a * f), -32768, 32767).astype(np.int64)
     rows = q(w, QA)
     with open(path, "w") as f:
         f.write("// The full evaluation's network, fitted by tools/net/train.py.\n")
         f.write(f"// {note}\n")
         f.write('#include "eval/net.h"\n\n')
-        f.write(f"static_assert(netHidden == {HIDDEN}, \"the network's layer size\");\n")
-        f.write(f"static_assert(netBuckets == {BUCKETS}, \"the network's output sets\");\n\n")
+        f.write(f"static_assert(netHidden == {HIDDEN}, \"the network's layer size\");\n\n")
         f.write("const NetWeights netWeights = {\n    {\n")
         for r in rows:
             f.write("        " + ",".join(str(v) for v in r) + ",\n")
-        f.write("    },\n    {" + ",".join(str(v) for v in q(fb, QA)) + "},\n    {\n")
-        for r in q(ow, QB):
-            f.write("        {" + ",".join(str(v) for v in r) + "},\n")
-        f.write("    },\n    {" + ",".join(str(int(round(b * QA * QB))) for b in ob) + "},\n};\n")
+        f.write("    },\n    {" + ",".join(str(v) for v in q(fb, QA)) + "},\n")
+        f.write("    {" + ",".join(str(v) for v in q(ow, QB)) + "},\n")
+        f.write(f"    {int(round(ob * QA * QB))},\n}};\n")
 
 
 def main():
@@ -141,7 +125,6 @@ def main():
     p.add_argument("--out", default="eval/netweights.cpp")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--hidden", type=int, default=128)
-    p.add_argument("--buckets", type=int, default=BUCKETS, help=f"output sets: {BUCKETS} by the men, or 1 for all")
     p.add_argument("--threads", type=int, default=0, help="torch's threads (0: its default)")
     args = p.parse_args()
     global HIDDEN
@@ -158,15 +141,14 @@ def main():
     train = order[n // 50:]
     print(f"{n} positions, {len(train)} to fit, {len(held)} held out", flush=True)
     us_t, them_t = torch.from_numpy(us.astype(np.int64)), torch.from_numpy(them.astype(np.int64))
-    buckets_t = torch.from_numpy(bucket_of((us != PAD).sum(axis=1)).astype(np.int64))
     target = torch.from_numpy(args.blend * (1 / (1 + np.exp(-score / SCALE))) + (1 - args.blend) * result).float()
 
-    net = Net(args.buckets)
+    net = Net()
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     sched = torch.optim.lr_scheduler.CosineAnnealingLR(opt, args.epochs)
 
     def loss_of(idx):
-        pred = net(us_t[idx], them_t[idx], buckets_t[idx])
+        pred = net(us_t[idx], them_t[idx])
         return torch.mean((torch.sigmoid(pred / SCALE) - target[idx]) ** 2)
 
     held_t = torch.from_numpy(held)
@@ -186,7 +168,7 @@ def main():
         with torch.no_grad():
             h = loss_of(held_t).item()
         print(f"epoch {epoch + 1}: train {total / batches:.6f} held out {h:.6f}", flush=True)
-    note = (f"{n} positions, {args.epochs} epochs, blend {args.blend}, {args.buckets} output sets, seed {args.seed}, "
+    note = (f"{n} positions, {args.epochs} epochs, blend {args.blend}, seed {args.seed}, "
             f"held-out error {h:.6f}")
     export(net, args.out, note)
     print("wrote", args.out)
