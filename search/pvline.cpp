@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 
 namespace {
@@ -89,6 +90,7 @@ const int deepestMateSearch = 15;
 struct MateSearch {
     int attacker;
     int nodesLeft;
+    bool onTheClock;   // gives up at the move's hard limit (finding the mate's length)
     MoveList lists[deepestMateSearch + 1];
 };
 MateSearch mateSearch;
@@ -96,6 +98,10 @@ MateSearch mateSearch;
 // Whether the attacker mates within `plies` plies, `side` to move.
 bool matesWithin(int side, int plies, int level) {
     if (--mateSearch.nodesLeft < 0) return false;
+    if (mateSearch.onTheClock && (mateSearch.nodesLeft & 255) == 0 && moveTimeGone()) {
+        mateSearch.nodesLeft = 0;   // a cut-short search finds no mate: the line stays as it was
+        return false;
+    }
     MoveList& list = mateSearch.lists[level];
     generateLegalMoves(1, side, list);
     if (list.count == 0) return side != mateSearch.attacker && inCheck(side);
@@ -191,7 +197,9 @@ int completeMateLine(MoveEntry* line, int count, int side, int attacker, int lim
     if (limit > deepestMateSearch) limit = deepestMateSearch;
     if (count + limit > maxSearchPly + 1) limit = maxSearchPly + 1 - count;
     if (count + limit > historySize - position.ply) limit = historySize - position.ply - count;
-    if (limit <= 0 || count < 0) return count;
+    // The mate is found already: showing its exact length must not cost the
+    // game on time (tens of milliseconds for a long mate, after the search).
+    if (limit <= 0 || count < 0 || moveTimeGone()) return count;
     static ReplayScratch scratch;
     static GameStep steps[maxSearchPly + 1];
     save(scratch, count + limit);
@@ -207,8 +215,12 @@ int completeMateLine(MoveEntry* line, int count, int side, int attacker, int lim
     // plies when the defender is mated already).
     int plies = side == attacker ? 1 : 0;
     bool found = false;
+    // Only this first part may give up on the clock: the moves chosen after
+    // it, which trust its answer, have a budget of their own.
+    mateSearch.onTheClock = true;
     for (; plies <= limit && mateSearch.nodesLeft > 0; plies += 2)
         if ((found = matesWithin(side, plies, 0))) break;
+    mateSearch.onTheClock = false;
     if (found) {
         // The attacker's first move that keeps the mate in reach, the
         // defender's first that holds out longest.

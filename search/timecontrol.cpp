@@ -71,6 +71,12 @@ bool clockSpent() { return fullSearchChosen() ? hardLimitSpent() : timeSpent(); 
 
 }  // namespace
 
+bool moveTimeGone() {
+    if (!thinkLimits.useClock) return false;
+    if (fullSearchChosen()) return hardLimitSpent();
+    return thinkLimits.hardLimitCs > 0 && centiseconds() - searchStartCs >= thinkLimits.hardLimitCs;
+}
+
 void pollSearchNow() {
     if (!isMainSearchThread()) {
         publishHelperNodes();

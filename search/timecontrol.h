@@ -25,6 +25,10 @@ bool timeSpent();
 bool extendOrStop();
 // The node limit of the search's limits is reached.
 bool nodeLimitReached();
+// On a clock, the move's time is gone: the front end's hard limit has passed
+// (for the full search its own stop, at most three budgets). Work that only
+// dresses the output up stops here. False off the clock.
+bool moveTimeGone();
 // The one poll of a search (search/stop.h calls it every 256 nodes): the
 // main thread looks at the clock (when the search has one), the node limit
 // and the input, and sets timeUp or stopRequested; a helper only publishes

@@ -57,6 +57,8 @@ void searchPosition(const ReviewLimits& limits, PositionReview& p) {
     thinkLimits.profile = toolProfile;
     int score = think(sideToMove);
     p.best = pvRows[1][0].move;
+    // No game clock runs here: a mate's exact line is worth the time it takes.
+    thinkLimits.useClock = false;
     p.line = shownLine(pvRows[1], pvLast[1], score);
     if (p.line.empty() || p.line[0] != p.best) p.line = {p.best};
     if (score >= mateBound || score <= -mateBound) p.mate = mateMoves(score, p.line.size());
