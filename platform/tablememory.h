@@ -9,4 +9,5 @@
 
 // Null when the memory cannot be had.
 void* allocateTableMemory(size_t bytes);
-void freeTableMemory(void* memory);
+// `bytes` as it was allocated; null memory is ignored.
+void freeTableMemory(void* memory, size_t bytes);

@@ -119,7 +119,7 @@ bool createTable(int sizeMb) {
     HashEntry* white = (HashEntry*)allocateTableMemory(bytes);
     HashEntry* black = white ? (HashEntry*)allocateTableMemory(bytes) : nullptr;
     if (!white || !black) {
-        freeTableMemory(white);
+        freeTableMemory(white, bytes);
         return false;
     }
     clears++;
@@ -167,8 +167,9 @@ int tableFullness() {
 }
 
 void destroyTable() {
-    freeTableMemory(transpositionTable.whiteTable);
-    freeTableMemory(transpositionTable.blackTable);
+    size_t bytes = (size_t)transpositionTable.entryCount * sizeof(HashEntry);
+    freeTableMemory(transpositionTable.whiteTable, bytes);
+    freeTableMemory(transpositionTable.blackTable, bytes);
     transpositionTable = TranspositionTable{};
 }
 

@@ -3,7 +3,9 @@
 // the separation of the two sides to move.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "search/stats.h"
@@ -44,6 +46,38 @@ TEST(TableSize, RefusesSizesThatGiveNoTable) {
         EXPECT_EQ(out, "") << size;
         EXPECT_EQ(transpositionTable.whiteTable, nullptr);
     }
+}
+
+// The process's mapped memory in KiB (Linux), 0 when it cannot be read.
+long mappedKib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return 0;
+}
+
+// A GUI may send the hash size before every game: each new table must give
+// the last one's memory back, not leave it in the heap beside other blocks.
+TEST(TableSize, MakingTheTableAgainKeepsTheMemoryOfOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+#endif
+    std::vector<std::string> between;   // other blocks made between the tables
+    // The default size first, as at start-up: the allocator, having seen
+    // its blocks freed, serves blocks of that size from the heap from then on.
+    captureStdout([] { ASSERT_TRUE(createTable(32)); });
+    captureStdout([] { ASSERT_TRUE(createTable(16)); });
+    long before = mappedKib();
+    if (before == 0) GTEST_SKIP() << "no /proc/self/status";
+    for (int game = 0; game < 40; game++) {
+        captureStdout([] { ASSERT_TRUE(createTable(16)); });
+        between.push_back(std::string(100000, 'x'));
+    }
+    long grown = mappedKib() - before;
+    destroyTable();
+    // Forty tables of 16 MiB (two halves of 8) and 4 MB of other blocks.
+    EXPECT_LT(grown, 24 * 1024) << "KiB";
 }
 
 class TableTest : public TableSuite<1> {
