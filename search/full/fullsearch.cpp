@@ -22,15 +22,17 @@
 
 namespace {
 
-// Margins in centipawns of the evaluation's scale.
-const int reverseFutilityMargin = 150;  // per ply of depth (80 up to depth 8 lost games)
+// Margins in centipawns of the evaluation's scale. With the network they
+// play best a quarter wider than the weights had them (a fifth narrower
+// and a half wider both played worse): doc/measurements.md.
+const int reverseFutilityMargin = 188;  // per ply of depth
 const int reverseFutilityDepth = 6;
-const int futilityBase = 100, futilityPerPly = 120, futilityDepth = 8;
-const int quietExchangeMargin = 25;     // times the square of the reduced depth
-const int captureExchangeMargin = 90;   // per ply of depth
+const int futilityBase = 125, futilityPerPly = 150, futilityDepth = 8;
+const int quietExchangeMargin = 31;     // times the square of the reduced depth
+const int captureExchangeMargin = 112;  // per ply of depth
 const int exchangePruningDepth = 8;
 const int nullVerifyDepth = 12;         // and deeper: a null move's cut-off is verified
-const int deltaMargin = 150;            // quiescence: a capture that cannot reach alpha
+const int deltaMargin = 188;            // quiescence: a capture that cannot reach alpha
 const int quietsRemembered = 64;
 const int singularDepth = 8;            // and deeper: the table's move is tested for being the only good one
 
