@@ -23,9 +23,9 @@
 namespace {
 
 // Margins in centipawns of the evaluation's scale. With the network they
-// play best a quarter wider than the weights had them (a fifth narrower
-// and a half wider both played worse): doc/measurements.md.
-const int reverseFutilityMargin = 188;  // per ply of depth
+// play best wider than the weights had them: reverse futility by half, the
+// others by a quarter (doc/measurements.md).
+const int reverseFutilityMargin = 225;  // per ply of depth
 const int reverseFutilityDepth = 6;
 const int futilityBase = 125, futilityPerPly = 150, futilityDepth = 8;
 const int quietExchangeMargin = 31;     // times the square of the reduced depth
