@@ -22,24 +22,66 @@ namespace {
 // Past this many changed squares the sums are made afresh.
 const int mostChangesFollowed = 6;
 
-void addRow(int16_t* sums, int input) {
-    const int16_t* row = netWeights.feature[input];
-    for (int i = 0; i < netHidden; i++) sums[i] = (int16_t)(sums[i] + row[i]);
+// Sixteen sums, unsigned so that they wrap as the int16_t sums do.
+typedef uint16_t SumBlock __attribute__((vector_size(32)));
+const int sumBlocks = netHidden / 16;
+static_assert(netHidden % 16 == 0, "the sums go in whole blocks");
+
+}  // namespace
+
+// to = from − the rows `minus` + the rows `plus`, with the sums kept in
+// registers (eight blocks of sixteen with 256-bit vectors) and stored once;
+// `to` may be `from`. Written out here, not in helpers, so that each copy's
+// vectors are of its own width.
+ORVEK_WIDE_COPY
+static void sumRows(const int16_t* from, int16_t* to, const int16_t* const* minus, int minusCount,
+                    const int16_t* const* plus, int plusCount) {
+    SumBlock sum[sumBlocks], row;
+    memcpy(sum, from, sizeof sum);
+    for (int i = 0; i < minusCount; i++)
+        for (int b = 0; b < sumBlocks; b++) {
+            memcpy(&row, minus[i] + 16 * b, sizeof row);
+            sum[b] -= row;
+        }
+    for (int i = 0; i < plusCount; i++)
+        for (int b = 0; b < sumBlocks; b++) {
+            memcpy(&row, plus[i] + 16 * b, sizeof row);
+            sum[b] += row;
+        }
+    memcpy(to, sum, sizeof sum);
 }
 
-void subtractRow(int16_t* sums, int input) {
-    const int16_t* row = netWeights.feature[input];
-    for (int i = 0; i < netHidden; i++) sums[i] = (int16_t)(sums[i] - row[i]);
-}
+namespace {
 
 void sumAfresh(NetSums& s) {
-    for (int side = 0; side < 2; side++) std::copy(netWeights.featureBias, netWeights.featureBias + netHidden, s.sums[side]);
+    const int16_t* rows[2][64];   // a square holds one man at most
+    int count = 0;
     for (Bitboard men = position.occupied; men; men &= men - 1) {
         int sq = __builtin_ctzll(men);
         int c = position.board[sq];
-        addRow(s.sums[White], netInput(White, c, sq));
-        addRow(s.sums[Black], netInput(Black, c, sq));
+        rows[White][count] = netWeights.feature[netInput(White, c, sq)];
+        rows[Black][count] = netWeights.feature[netInput(Black, c, sq)];
+        count++;
     }
+    for (int side = 0; side < 2; side++) sumRows(netWeights.featureBias, s.sums[side], nullptr, 0, rows[side], count);
+}
+
+// The squares whose men differ between two boards, eight at a time: most
+// rows of the board are as they were. Stops counting past `most`.
+int changedSquares(const int8_t* a, const int8_t* b, int* changed, int most) {
+    int count = 0;
+    for (int row = 0; row < 64; row += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + row, 8);
+        memcpy(&y, b + row, 8);
+        for (uint64_t d = x ^ y; d; count++) {
+            if (count == most) return count + 1;
+            int byte = __builtin_ctzll(d) / 8;
+            changed[count] = row + byte;
+            d &= ~(0xffull << (8 * byte));
+        }
+    }
+    return count;
 }
 
 int32_t weighed(const int16_t* sums, const int16_t* weights) {
@@ -52,28 +94,20 @@ int32_t weighed(const int16_t* sums, const int16_t* weights) {
 
 ORVEK_WIDE_COPY
 void netSumsOf(const NetSums& near, NetSums& s) {
-    int changed[64], count = 0;
-    if (near.filled) {
-        // Eight squares at a time: most rows of the board are as they were.
-        for (int row = 0; row < 64; row += 8) {
-            uint64_t a, b;
-            memcpy(&a, near.board + row, 8);
-            memcpy(&b, position.board + row, 8);
-            if (a == b) continue;
-            for (int sq = row; sq < row + 8; sq++)
-                if (near.board[sq] != position.board[sq]) changed[count++] = sq;
-        }
-    }
+    int changed[mostChangesFollowed + 1];
+    int count = near.filled ? changedSquares(near.board, position.board, changed, mostChangesFollowed) : 0;
     if (!near.filled || count > mostChangesFollowed) {
         sumAfresh(s);
     } else {
-        if (&near != &s) memcpy(s.sums, near.sums, sizeof s.sums);
-        for (int i = 0; i < count; i++) {
-            int sq = changed[i], before = near.board[sq], after = position.board[sq];
-            for (int side = 0; side < 2; side++) {
-                if (before) subtractRow(s.sums[side], netInput(side, before, sq));
-                if (after) addRow(s.sums[side], netInput(side, after, sq));
+        for (int side = 0; side < 2; side++) {
+            const int16_t *minus[mostChangesFollowed], *plus[mostChangesFollowed];
+            int minusCount = 0, plusCount = 0;
+            for (int i = 0; i < count; i++) {
+                int sq = changed[i], before = near.board[sq], after = position.board[sq];
+                if (before) minus[minusCount++] = netWeights.feature[netInput(side, before, sq)];
+                if (after) plus[plusCount++] = netWeights.feature[netInput(side, after, sq)];
             }
+            sumRows(near.sums[side], s.sums[side], minus, minusCount, plus, plusCount);
         }
     }
     memcpy(s.board, position.board, sizeof s.board);
