@@ -15,6 +15,30 @@ int inCheck(int side);
 // passant, which count as checks (make them to know).
 bool mayGiveCheck(Move m, int side);
 
+// What makes a move of one side check the other king, found once for a node
+// whose moves are tested one by one.
+struct CheckInfo {
+    Bitboard squares[7];   // by man type: where it would check from
+    Bitboard discoverers;  // the side's men whose leaving opens a line to the king
+    int king;              // the other side's king
+};
+void findCheckInfo(CheckInfo& ci, int side);
+
+// mayGiveCheck(m, side) for the side `ci` was found for, from ci. A man
+// that moves along its own line to the king was checking already, so the
+// square it leaves never matters but for a promotion's new man.
+inline bool mayGiveCheck(const CheckInfo& ci, Move m, int side) {
+    if (isCastle(m) || isEnPassant(m) || promotionPiece(m)) return mayGiveCheck(m, side);
+    int from = fromSquare(m), to = toSquare(m);
+    if (ci.squares[movedPiece(m)] & ((Bitboard)1 << to)) return true;
+    return (ci.discoverers & ((Bitboard)1 << from)) && position.direction[ci.king][to] != position.direction[ci.king][from];
+}
+
+// The men of `candidates` standing alone between `king` and a slider of
+// `diagonal` (moving on diagonals) or of `straight` (on ranks and files) on
+// that line: pinned men, or men whose leaving gives a discovered check.
+Bitboard loneBlockers(int king, Bitboard candidates, Bitboard diagonal, Bitboard straight);
+
 // Whether move m of `side` can leave its own king attacked even though the
 // side was not in check: a king move, castling, en passant (two men leave
 // their squares) or a man leaving a line through its king. Any other move

@@ -23,30 +23,14 @@ const Bitboard fileH = 0x8080808080808080ULL;
 const Bitboard rank8 = 0x00000000000000FFULL;
 const Bitboard rank1 = 0xFF00000000000000ULL;
 
-// Nearest set square of a ray: rays 0..3 (steps +1, +7, +8, +9) run toward
-// higher squares, rays 4..7 toward lower ones.
-inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? lowestSquare(b) : highestSquare(b); }
-
 // Own men standing alone between their king and an enemy slider that moves
 // along that line; such a man may only move along the line.
 Bitboard pinnedMen(int side, int king) {
     const Position& pos = position;
-    Bitboard own = side ? pos.whiteOccupied : pos.blackOccupied;
     Bitboard queens = side ? pos.blackQueens : pos.whiteQueens;
-    Bitboard diagonal = (side ? pos.blackBishops : pos.whiteBishops) | queens;
-    Bitboard straight = (side ? pos.blackRooks : pos.whiteRooks) | queens;
-    Bitboard pinned = 0;
-    for (int ray = 0; ray < 8; ray++) {
-        Bitboard sliders = (ray & 1) ? diagonal : straight;   // odd rays are the diagonals
-        Bitboard line = pos.rays[ray][king];
-        if (!(line & sliders)) continue;
-        Bitboard men = line & pos.occupied;
-        int first = nearestOnRay(men, ray);
-        if (!(own & squareMask[first])) continue;
-        men ^= squareMask[first];
-        if (men && (sliders & squareMask[nearestOnRay(men, ray)])) pinned |= squareMask[first];
-    }
-    return pinned;
+    return loneBlockers(king, side ? pos.whiteOccupied : pos.blackOccupied,
+                        (side ? pos.blackBishops : pos.whiteBishops) | queens,
+                        (side ? pos.blackRooks : pos.whiteRooks) | queens);
 }
 
 // Where a pinned man on s may go: the squares of its pin line beyond the king.

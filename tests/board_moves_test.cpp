@@ -492,26 +492,36 @@ TEST_F(MovesTest, MovesThatCannotExposeTheKingAreLegal) {
 // The check test before a move agrees with the attack test after it, for
 // every legal move a few plies into positions with discovered checks,
 // promotions, castling and en passant; castling and en passant may only err
-// toward a check. Returns the moves where they disagree.
-int checkTestMisses(int depth, int p, int side) {
+// toward a check. Returns the moves where they disagree. `before` is the
+// one-move test or the one from a node's check squares.
+template <typename Before>
+int checkTestMisses(int depth, int p, int side, Before before) {
     auto disagrees = [](Move m, int mover, bool said, bool legal) {
         if (!legal) return false;
         bool check = inCheck(mover ^ 1) != 0;
         return isCastle(m) || isEnPassant(m) ? check && !said : check != said;
     };
-    return failuresOverTree(depth, p, side, mayGiveCheck, disagrees);
+    return failuresOverTree(depth, p, side, before, disagrees);
 }
 
 TEST_F(MovesTest, TheCheckTestBeforeAMoveAgreesWithTheAttackTestAfterIt) {
+    auto fromCheckInfo = [](Move m, int side) {
+        CheckInfo ci;
+        findCheckInfo(ci, side);
+        return mayGiveCheck(ci, m, side);
+    };
     for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                             "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
                             "5k2/8/8/8/8/8/8/R3K2R w KQ - 0 1",            // O-O checks with the rook on f1
-                            "3k4/8/8/2pP4/8/8/8/K2R4 w - c6 0 1"}) {       // dxc6 e.p. opens the d-file
+                            "3k4/8/8/2pP4/8/8/8/K2R4 w - c6 0 1",          // dxc6 e.p. opens the d-file
+                            "2r5/1P6/k7/8/8/8/8/6K1 w - - 0 1",            // bxc8=Q checks through b7
+                            "4k3/8/4N3/8/8/4R3/8/K7 w - - 0 1"}) {         // the knight uncovers the rook
         SCOPED_TRACE(fen);
         load(fen);
-        EXPECT_EQ(checkTestMisses(3, 1, sideToMove), 0);
+        EXPECT_EQ(checkTestMisses(3, 1, sideToMove, [](Move m, int side) { return mayGiveCheck(m, side); }), 0);
+        EXPECT_EQ(checkTestMisses(3, 1, sideToMove, fromCheckInfo), 0);
     }
 }
 

@@ -328,7 +328,7 @@ int fullSearch(SearchWorker& w, int alpha, int beta, int depth, int ply, int sid
         bool tactical = isTactical(m);
         int reduction = lateMoveReduction(depth, moveCount + 1);
         int reducedDepth = std::max(depth - 1 - reduction, 0);
-        bool checks = mayGiveCheck(m, side);
+        bool checks = mayGiveCheck(picker.checks, m, side);
         // Shallow pruning, before the move is made; checks are never pruned.
         if (mayPrune && bestScore > -mateBound && !checks) {
             if (!tactical) {
@@ -431,7 +431,7 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
             if (!promotionPiece(m) && standing + pieceValue[capturedPiece(m)] + deltaMargin <= alpha) continue;
             if (!exchangeAtLeast(m, side, 0)) continue;
         }
-        bool checks = mayGiveCheck(m, side);
+        bool checks = mayGiveCheck(picker.checks, m, side);
         MoveEntry made{m, 0};
         if (!makeLegal(made, ply, side, inCheck)) continue;
         moveCount++;

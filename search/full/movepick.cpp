@@ -55,13 +55,13 @@ void selectBest(MoveList& list, int from, int end) {
 }
 
 // What the search still plays once it prunes the plain quiet moves.
-bool stillWanted(Move m, int side) { return isTactical(m) || mayGiveCheck(m, side); }
+bool stillWanted(const MovePicker& mp, Move m) { return isTactical(m) || mayGiveCheck(mp.checks, m, mp.side); }
 
 // Keeps the wanted quiet moves from `from` on, in their order.
-void keepWanted(MoveList& list, int from, int side) {
+void keepWanted(const MovePicker& mp, MoveList& list, int from) {
     int kept = from;
     for (int i = from; i < list.count; i++)
-        if (stillWanted(list.entries[i].move, side)) list.entries[kept++] = list.entries[i];
+        if (stillWanted(mp, list.entries[i].move)) list.entries[kept++] = list.entries[i];
     list.count = kept;
 }
 
@@ -111,6 +111,7 @@ void startPicker(MovePicker& mp, const SearchWorker& w, int ply, int side, Move 
     mp.counter = previous ? w.counterMoves[pieceIndex(!side, movedPiece(previous))][toSquare(previous)] : 0;
     mp.skipQuiets = false;
     mp.quietChecksOnly = false;
+    findCheckInfo(mp.checks, side);
     mp.stage = mp.tableMove ? PickTableMove : PickGenerateCaptures;
 }
 
@@ -124,6 +125,7 @@ void startCapturePicker(MovePicker& mp, const SearchWorker& w, int ply, int side
     mp.killers[0] = mp.killers[1] = mp.counter = 0;
     mp.skipQuiets = true;
     mp.quietChecksOnly = false;
+    findCheckInfo(mp.checks, side);
     mp.stage = mp.tableMove ? QuietTableMove : QuietGenerateCaptures;
 }
 
@@ -195,7 +197,7 @@ Move nextPickedMove(MovePicker& mp) {
                 generateQuietMoves(mp.side, list);
                 // Sorting moves the search would skip costs more than
                 // anything else the picker does.
-                if (mp.quietChecksOnly) keepWanted(list, captures, mp.side);
+                if (mp.quietChecksOnly) keepWanted(mp, list, captures);
                 for (int i = captures; i < list.count; i++)
                     list.entries[i].score = quietOrder(*mp.worker, mp.ply, mp.side, list.entries[i].move);
                 sortDescending(list, captures, list.count);
@@ -208,7 +210,7 @@ Move nextPickedMove(MovePicker& mp) {
         case PickQuiets:
             while (!mp.skipQuiets && mp.cursor < list.count) {
                 Move m = list.entries[mp.cursor++].move;
-                if (isRemembered(mp, m) || (mp.quietChecksOnly && !stillWanted(m, mp.side))) continue;
+                if (isRemembered(mp, m) || (mp.quietChecksOnly && !stillWanted(mp, m))) continue;
                 return m;
             }
             mp.cursor = mp.quietsFrom - mp.badCount;

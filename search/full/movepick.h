@@ -4,6 +4,7 @@
 // then the captures that lose material. No move is offered twice.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "search/full/worker.h"
 
@@ -28,6 +29,8 @@ struct MovePicker {
     bool quietChecksOnly; // set by the search once it would skip every quiet
                           // move that neither checks nor promotes
     const SearchWorker* worker;
+    CheckInfo checks;     // which of the side's moves check: for the picker
+                          // and the search alike
 };
 
 // A picker for a node of the main search at `ply`.
