@@ -61,27 +61,7 @@ bool discoveredCheck(int from, int to, int king, int side) {
     return false;
 }
 
-// Nearest set square of a ray: rays 0..3 (steps +1, +7, +8, +9) run toward
-// higher squares, rays 4..7 toward lower ones.
-inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? lowestSquare(b) : highestSquare(b); }
-
 }  // namespace
-
-Bitboard loneBlockers(int king, Bitboard candidates, Bitboard diagonal, Bitboard straight) {
-    const Position& pos = position;
-    Bitboard blockers = 0;
-    for (int ray = 0; ray < 8; ray++) {
-        Bitboard sliders = (ray & 1) ? diagonal : straight;   // odd rays are the diagonals
-        Bitboard line = pos.rays[ray][king];
-        if (!(line & sliders)) continue;
-        Bitboard men = line & pos.occupied;
-        int first = nearestOnRay(men, ray);
-        if (!(candidates & squareMask[first])) continue;
-        men ^= squareMask[first];
-        if (men && (sliders & squareMask[nearestOnRay(men, ray)])) blockers |= squareMask[first];
-    }
-    return blockers;
-}
 
 void findCheckInfo(CheckInfo& ci, int side) {
     const Position& p = position;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "board/tables.h"
 
 // Type of the first attacker of colour `white` found on square s, in the
 // order pawn, knight, bishop, rook, queen, king; 0 when s is not attacked.
@@ -34,10 +35,29 @@ inline bool mayGiveCheck(const CheckInfo& ci, Move m, int side) {
     return (ci.discoverers & ((Bitboard)1 << from)) && position.direction[ci.king][to] != position.direction[ci.king][from];
 }
 
+// Nearest set square of a ray: rays 0..3 (steps +1, +7, +8, +9) run toward
+// higher squares, rays 4..7 toward lower ones.
+inline int nearestOnRay(Bitboard b, int ray) { return ray < 4 ? lowestSquare(b) : highestSquare(b); }
+
 // The men of `candidates` standing alone between `king` and a slider of
 // `diagonal` (moving on diagonals) or of `straight` (on ranks and files) on
 // that line: pinned men, or men whose leaving gives a discovered check.
-Bitboard loneBlockers(int king, Bitboard candidates, Bitboard diagonal, Bitboard straight);
+// Inline: perft's last level finds its pins with it at every node.
+inline Bitboard loneBlockers(int king, Bitboard candidates, Bitboard diagonal, Bitboard straight) {
+    const Position& pos = position;
+    Bitboard blockers = 0;
+    for (int ray = 0; ray < 8; ray++) {
+        Bitboard sliders = (ray & 1) ? diagonal : straight;   // odd rays are the diagonals
+        Bitboard line = pos.rays[ray][king];
+        if (!(line & sliders)) continue;
+        Bitboard men = line & pos.occupied;
+        int first = nearestOnRay(men, ray);
+        if (!(candidates & squareMask[first])) continue;
+        men ^= squareMask[first];
+        if (men && (sliders & squareMask[nearestOnRay(men, ray)])) blockers |= squareMask[first];
+    }
+    return blockers;
+}
 
 // Whether move m of `side` can leave its own king attacked even though the
 // side was not in check: a king move, castling, en passant (two men leave

@@ -117,16 +117,15 @@ uint64_t countLeaves(int p, int side, MoveList& list) {
     return nodes;
 }
 
-// The legal moves of `side`, not in check, at search ply p.
-uint64_t countLeavesOutOfCheck(int p, int side, MoveList& list) {
+// The moves of every man but the king, en passant aside, of `side` not in
+// check. Counting squares is most of the work: a copy for processors with a
+// count instruction has it inlined (the thread sanitizer's build keeps the
+// one plain function, as its runtime is not up when the loader picks).
+#if defined(ORVEK_POPCNT_INSTRUCTION) && !defined(__SANITIZE_THREAD__)
+__attribute__((flatten, target_clones("popcnt", "default")))
+#endif
+uint64_t menMoveCount(int side, int king, Bitboard notOwn, Bitboard pinned) {
     const Position& pos = position;
-    int ep = side ? pos.epSquareBlack[p] : pos.epSquareWhite[p];
-    if (ep >= 0 && pos.board[ep] != 0) return countLeaves(p, side, list);   // a set-up oddity
-    int king = side ? pos.whiteKingSquare : pos.blackKingSquare;
-    Bitboard own = side ? pos.whiteOccupied : pos.blackOccupied;
-    Bitboard notOwn = ~own;
-    Bitboard pinned = pinnedMen(side, king);
-
     uint64_t nodes = 0;
     if (side) {
         nodes += pieceMoveCount<Knight>(pos.whiteKnights & ~pinned, notOwn, 0, king);
@@ -139,13 +138,23 @@ uint64_t countLeavesOutOfCheck(int p, int side, MoveList& list) {
         nodes += pieceMoveCount<Rook>(pos.blackRooks, notOwn, pinned, king);
         nodes += pieceMoveCount<Queen>(pos.blackQueens, notOwn, pinned, king);
     }
-
     Bitboard pawns = side ? pos.whitePawns : pos.blackPawns;
     nodes += pawnMoveCount(side, pawns & ~pinned, ~0ULL);
     for (Bitboard b = pawns & pinned; b; b &= b - 1) {
         int s = lowestSquare(b);
         nodes += pawnMoveCount(side, squareMask[s], pinLine(king, s));
     }
+    return nodes;
+}
+
+// The legal moves of `side`, not in check, at search ply p.
+uint64_t countLeavesOutOfCheck(int p, int side, MoveList& list) {
+    const Position& pos = position;
+    int ep = side ? pos.epSquareBlack[p] : pos.epSquareWhite[p];
+    if (ep >= 0 && pos.board[ep] != 0) return countLeaves(p, side, list);   // a set-up oddity
+    int king = side ? pos.whiteKingSquare : pos.blackKingSquare;
+    Bitboard notOwn = ~(side ? pos.whiteOccupied : pos.blackOccupied);
+    uint64_t nodes = menMoveCount(side, king, notOwn, pinnedMen(side, king));
     if (ep >= 0) nodes += enPassantCount(p, side, ep);
 
     // With the king out of check no slider's line runs through its square,
