@@ -84,9 +84,14 @@ int changedSquares(const int8_t* a, const int8_t* b, int* changed, int most) {
     return count;
 }
 
+// Each clipped sum squared, less its low 8 bits (an output of 1 is then
+// netOne² / 256), so that a term stays well inside 32 bits.
 int32_t weighed(const int16_t* sums, const int16_t* weights) {
     int32_t sum = 0;
-    for (int i = 0; i < netHidden; i++) sum += std::clamp<int32_t>(sums[i], 0, netOne) * weights[i];
+    for (int i = 0; i < netHidden; i++) {
+        int32_t c = std::clamp<int32_t>(sums[i], 0, netOne);
+        sum += ((c * c) >> 8) * weights[i];
+    }
     return sum;
 }
 
@@ -119,7 +124,7 @@ int netScoreOf(const NetSums& s, int side) {
     countEvaluation();
     int64_t out = (int64_t)weighed(s.sums[side], netWeights.output) +
                   weighed(s.sums[!side], netWeights.output + netHidden) + netWeights.outputBias;
-    int score = (int)(out * netScale / (netOne * netOutputOne));
+    int score = (int)(out * netScale * 256 / (netOne * netOne * netOutputOne));
     return side == White ? score : -score;
 }
 

@@ -1,9 +1,9 @@
 // The full search's network evaluation: 768 inputs per side (a man of either
 // colour on a square, seen from that side: Black's view turns the board), a
-// layer of netHidden sums per side clipped to [0, netOne], and the side to
-// move's sums and then the other's weighted into one score. Fitted by
-// tools/net/train.py to the positions of the engine's own games; the weights
-// are in eval/netweights.cpp, written by that script.
+// layer of netHidden sums per side clipped to [0, netOne] and squared, and
+// the side to move's squares and then the other's weighted into one score.
+// Fitted by tools/net/train.py to the positions of the engine's own games;
+// the weights are in eval/netweights.cpp, written by that script.
 #pragma once
 
 #include <cstdint>

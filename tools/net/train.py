@@ -4,9 +4,9 @@ tools/net/extract.py and writes it as C++ (eval/netweights.cpp).
 
 The network: 768 inputs per side (a man of either colour on a square, seen
 from that side, the board turned for Black), one layer of HIDDEN sums per
-side, each clipped to [0, 1], the side to move's sums and then the other's
-into one output. The target blends the engine's score (through a logistic of
-SCALE centipawns) with the game's result.
+side, each clipped to [0, 1] and squared, the side to move's sums and then
+the other's into one output. The target blends the engine's score (through
+a logistic of SCALE centipawns) with the game's result.
 
   tools/net/train.py DATA... [--epochs N] [--out eval/netweights.cpp]
 
@@ -84,6 +84,9 @@ class Net(torch.nn.Module):
     def forward(self, us, them):
         a = torch.clamp(self.ft(us) + self.ftBias, 0, 1)
         b = torch.clamp(self.ft(them) + self.ftBias, 0, 1)
+        # Squared: the C++ side squares the fixed-point sums and drops 8 bits
+        # (an output of 1 is QA² / 256 there).
+        a, b = a * a, b * b
         return self.out(torch.cat([a, b], dim=1)).squeeze(1) * SCALE
 
 
@@ -111,7 +114,7 @@ def export(net, path, note):
             f.write("        " + ",".join(str(v) for v in r) + ",\n")
         f.write("    },\n    {" + ",".join(str(v) for v in q(fb, QA)) + "},\n")
         f.write("    {" + ",".join(str(v) for v in q(ow, QB)) + "},\n")
-        f.write(f"    {int(round(ob * QA * QB))},\n}};\n")
+        f.write(f"    {int(round(ob * QA * QA / 256 * QB))},\n}};\n")
 
 
 def main():
