@@ -87,11 +87,13 @@ int changedSquares(const int8_t* a, const int8_t* b, int* changed, int most) {
 // Each clipped sum squared, less its low 8 bits (an output of 1 is then
 // netOne² / 256), so that a term stays well inside 32 bits.
 int32_t weighed(const int16_t* sums, const int16_t* weights) {
-    int32_t sum = 0;
+    int16_t squares[netHidden];   // at most 254: the products go two to a lane
     for (int i = 0; i < netHidden; i++) {
         int32_t c = std::clamp<int32_t>(sums[i], 0, netOne);
-        sum += ((c * c) >> 8) * weights[i];
+        squares[i] = (int16_t)((c * c) >> 8);
     }
+    int32_t sum = 0;
+    for (int i = 0; i < netHidden; i++) sum += squares[i] * weights[i];
     return sum;
 }
 
