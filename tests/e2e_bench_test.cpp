@@ -17,7 +17,7 @@ namespace {
 
 const long long signature = 26747049;
 // The full search's, at its own depth (12) with its own weights.
-const long long fullSignature = 7456209;
+const long long fullSignature = 6721934;
 
 struct BenchFigures {
     long long bench = -1, nps = -1;

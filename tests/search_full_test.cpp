@@ -155,6 +155,13 @@ TEST_F(FullSearchTest, StalemateAndCheckmateAtTheRootNeedNoSearch) {
     EXPECT_EQ(search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5), -mateScore);
 }
 
+// With the fifty-move count at 99 every quiet move draws, even the last one
+// before quiescence: a queen against a rook that no move can take is 0.
+TEST_F(FullSearchTest, TheFiftyMoveRuleDrawsAtTheHorizonToo) {
+    EXPECT_EQ(search("7k/8/8/r7/8/8/8/3Q2K1 w - - 99 80", 1), 0);
+    EXPECT_GT(search("7k/8/8/r7/8/8/8/3Q2K1 w - - 90 80", 1), 200);
+}
+
 TEST_F(FullSearchTest, TheDefaultProfileIsTheClassicSearch) {
     EXPECT_EQ(ThinkLimits{}.profile, ClassicSearch);
     thinkLimits = ThinkLimits{};

@@ -395,6 +395,9 @@ int fullQuiesce(SearchWorker& w, int alpha, int beta, int ply, int side) {
     if (ply > deepestPly) deepestPly = ply;
     const bool inCheck = w.stack[ply].inCheck;
     if (ply >= plyLimit) return inCheck ? 0 : staticScore(w, side, ply);
+    // The main search hands its last quiet move to quiescence, and a side in
+    // check answers with quiet moves here: either may end the game.
+    if (position.fiftyCount > 99 || repeated(1)) return 0;
 
     // Only a side in check looks in the table: for the captures alone the
     // probe costs more than it saves.
