@@ -111,7 +111,7 @@ def export(net, path, note):
         f.write(f"static_assert(netHidden == {HIDDEN}, \"the network's layer size\");\n\n")
         f.write("const NetWeights netWeights = {\n    {\n")
         for r in rows:
-            f.write("        " + ",".join(str(v) for v in r) + ",\n")
+            f.write("        {" + ",".join(str(v) for v in r) + "},\n")
         f.write("    },\n    {" + ",".join(str(v) for v in q(fb, QA)) + "},\n")
         f.write("    {" + ",".join(str(v) for v in q(ow, QB)) + "},\n")
         f.write(f"    {int(round(ob * QA * QA / 256 * QB))},\n}};\n")
